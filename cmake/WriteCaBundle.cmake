@@ -1,0 +1,5 @@
+file(READ ${IN} hex HEX)
+string(LENGTH "${hex}" len)
+math(EXPR size "${len} / 2")
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+file(WRITE ${OUT} "// Generated from ${IN}; do not edit.\n#include <cstddef>\nnamespace ludorin {\nextern const unsigned char kCaBundle[];\nextern const std::size_t kCaBundleSize;\nconst unsigned char kCaBundle[] = {${bytes}};\nconst std::size_t kCaBundleSize = ${size};\n}\n")

@@ -1,0 +1,66 @@
+#pragma once
+// All settings, stored as "config.toml" in the data directory.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.h"
+
+namespace ludorin {
+
+enum class LinuxRunner { Auto, Umu, Wine };
+
+// "Auto", "Umu", "Wine": the only forms the file accepts.
+std::string_view linux_runner_name(LinuxRunner runner);
+std::optional<LinuxRunner> parse_linux_runner(std::string_view text);
+
+struct ManualEntry {
+  std::string id;
+  std::string name;
+  std::filesystem::path exe;
+  std::vector<std::string> args;
+  bool is_game = false;
+
+  bool operator==(const ManualEntry&) const = default;
+};
+
+struct Config {
+  std::vector<std::filesystem::path> library_dirs;
+  std::filesystem::path install_dir;
+  std::uint64_t speed_limit_kib = 0;
+  std::uint64_t max_parallel_downloads = 2;
+  bool check_updates_on_start = true;
+  bool auto_install_updates = false;
+  bool keep_previous_version = true;
+  LinuxRunner linux_runner = LinuxRunner::Auto;
+  std::string proton_path;
+  std::vector<std::string> servers;
+  std::vector<std::string> trusted_keys;
+  std::vector<ManualEntry> manual_entries;
+  std::uint64_t scan_depth = 3;
+
+  bool operator==(const Config&) const = default;
+};
+
+// The defaults; those that depend on the disk are computed on each call.
+Config default_config();
+
+// Reads config_path(). Never fails: a missing or unusable file gives the
+// defaults. An unusable file is remembered, so the next save keeps it as
+// "config.toml.broken" instead of destroying the user's text.
+Config load_config();
+
+// Interprets the text of a settings file; nullopt when it is unusable.
+std::optional<Config> parse_config(std::string_view text);
+
+// The exact text save_config writes.
+Result<std::string> render_config(const Config& config);
+
+// Renders and writes config_path() through write_file_atomic.
+Status save_config(const Config& config);
+
+}  // namespace ludorin

@@ -1,0 +1,31 @@
+#pragma once
+// A settings or state file that could not be used at startup is not thrown
+// away silently: the first save keeps it as "<name>.broken" (replacing an
+// older one) before writing the new file.
+
+#include <atomic>
+#include <filesystem>
+
+#include "core/error.h"
+
+namespace ludorin {
+
+class DisregardedFile {
+ public:
+  void mark() { pending_.store(true); }
+  void clear() { pending_.store(false); }
+  bool pending() const { return pending_.load(); }
+
+  // When marked, copies `path` to "<path>.broken" and clears the mark. A
+  // failed copy keeps the mark and is returned, so the caller does not
+  // overwrite the only copy of the user's text.
+  Status preserve(const std::filesystem::path& path);
+
+ private:
+  std::atomic<bool> pending_{false};
+};
+
+DisregardedFile& disregarded_config_file();
+DisregardedFile& disregarded_state_file();
+
+}  // namespace ludorin

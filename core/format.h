@@ -1,0 +1,17 @@
+#pragma once
+// The only rules for showing sizes, speeds, durations and points in time.
+
+#include <cstdint>
+#include <string>
+
+namespace ludorin {
+
+std::string format_size(std::uint64_t bytes);
+std::string format_size(double bytes);
+std::string format_duration(std::uint64_t seconds);
+// `t` and `now` in whole seconds since 1970; t = 0 means never.
+std::string format_relative_time(std::uint64_t t, std::uint64_t now);
+// Reads the system clock.
+std::string format_relative_time(std::uint64_t t);
+
+}  // namespace ludorin

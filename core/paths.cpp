@@ -1,0 +1,16 @@
+#include "core/paths.h"
+
+#include "platform/user_folders.h"
+
+namespace ludorin {
+
+std::filesystem::path data_dir() {
+  auto base = platform::user_data_folder();
+  if (!base || base->empty()) return std::filesystem::path(".") / "ludorin";
+  return *base / "ludorin";
+}
+
+std::filesystem::path config_path() { return data_dir() / "config.toml"; }
+std::filesystem::path state_path() { return data_dir() / "state.json"; }
+
+}  // namespace ludorin

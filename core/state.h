@@ -1,0 +1,67 @@
+#pragma once
+// What Ludorin records about its own use, stored as "state.json".
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/error.h"
+#include "core/guarded.h"
+
+namespace ludorin {
+
+struct PlayStats {
+  std::uint64_t seconds = 0;
+  std::uint64_t last_played = 0;
+  std::uint64_t launches = 0;
+  bool operator==(const PlayStats&) const = default;
+};
+
+struct DownloadRecord {
+  std::string name;
+  std::uint64_t bytes = 0;
+  double seconds = 0;
+  std::uint64_t finished_at = 0;
+  bool ok = false;
+  bool operator==(const DownloadRecord&) const = default;
+};
+
+inline constexpr std::size_t kHistoryLimit = 200;
+
+struct State {
+  std::unordered_map<std::string, PlayStats> play;
+  std::uint64_t total_downloaded = 0;
+  std::vector<DownloadRecord> history;  // oldest first, at most kHistoryLimit
+
+  bool operator==(const State&) const = default;
+};
+
+// The state shared by the UI thread and the workers: one lock, and every
+// change is saved while it is held.
+using SharedState = Guarded<State>;
+
+// Changes to the state (the caller holds the lock and saves afterwards).
+void record_start(State& state, const std::string& id, std::uint64_t now);
+void record_exit(State& state, const std::string& id, std::uint64_t elapsed_seconds,
+                 std::uint64_t now);
+// Appends and drops the oldest records beyond the limit.
+void append_history(State& state, DownloadRecord record);
+
+// Reads state_path(). Never fails: missing or unusable gives an empty state.
+// An unusable file is remembered so the next save keeps it as
+// "state.json.broken".
+State load_state();
+
+// Parses the text of a state file.
+Result<State> parse_state(std::string_view text);
+
+// The exact text save_state writes.
+std::string render_state(const State& state);
+
+// Writes state_path(). The caller holds the shared-state lock.
+Status save_state(const State& state);
+
+}  // namespace ludorin

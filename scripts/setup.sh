@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing Ludorin
+# need (nothing when all are present), then configures and builds.
+#   scripts/setup.sh [build-dir]
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${1:-$root/build}
+
+packages=(
+  cmake ninja-build ccache g++ pkg-config
+  libimgui-dev libglfw3-dev libgl-dev libgl1-mesa-dri libegl-mesa0 fonts-dejavu-core
+  libcurl4-openssl-dev libssl-dev libsodium-dev rapidjson-dev libtomlplusplus-dev libfmt-dev
+  libexpected-dev libcli11-dev libicu-dev libutfcpp-dev ca-certificates
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  xvfb xauth xdotool x11-utils imagemagick nginx-light
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  sudo=()
+  if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+cmake -S "$root" -B "$build" -G Ninja
+cmake --build "$build" -j "$(nproc)"

@@ -1,0 +1,5 @@
+#include <iostream>
+
+#include "tool/tool.h"
+
+int main(int argc, char** argv) { return ludorin::tool::run(argc, argv, std::cout, std::cerr); }
