@@ -1,0 +1,156 @@
+#include "app/app.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "library/scan.h"
+
+namespace ludorin {
+
+App::App(AppContext context)
+    : context_(std::move(context)),
+      config_(load_config()),
+      state_(std::make_shared<SharedState>(load_state())),
+      running_ids_(std::make_shared<RunningIds>()) {
+  downloads_ = std::make_shared<DownloadManager>(*state_, *running_ids_, context_.repaint);
+  apply_download_settings();
+  settings_draft = config_;
+  update_statuses_ = std::make_shared<UpdateStatusMap>();
+  notice_queue_ = std::make_shared<NoticeQueue>();
+  last_sample_time_ = clock().mono();
+  start_scan();
+}
+
+App::~App() = default;
+
+void App::begin_frame() {
+  take_scan_result();
+  take_install_completed();
+  take_notices();
+  sample_throughput();
+}
+
+// --- scan ----------------------------------------------------------------------
+
+void App::start_scan() {
+  auto [sender, receiver] = OneShot<std::vector<LibraryEntry>>::make();
+  // A scan still running keeps its own sender; its result lands in a slot
+  // nobody reads any more.
+  scan_receiver_.emplace(std::move(receiver));
+  std::thread([config = config_, sender = std::move(sender), repaint = context_.repaint]() mutable {
+    sender.send(scan_library(config));
+    repaint();
+  }).detach();
+}
+
+void App::take_scan_result() {
+  if (!scan_receiver_) return;
+  auto result = scan_receiver_->try_receive();
+  if (!result) return;
+  const bool was_empty = library_.empty();
+  library_ = std::move(*result);
+  scan_receiver_.reset();
+  if (was_empty && config_.check_updates_on_start) start_update_checks();
+}
+
+const LibraryEntry* App::find_entry(const std::string& id) const {
+  auto it = std::find_if(library_.begin(), library_.end(), [&](const LibraryEntry& e) { return e.id == id; });
+  return it == library_.end() ? nullptr : &*it;
+}
+
+void App::take_install_completed() {
+  if (!downloads_->installed_flag.exchange(false)) return;
+  update_statuses_->lock()->clear();
+  start_scan();
+}
+
+// --- notices -------------------------------------------------------------------
+
+void App::notify_error(std::string text) {
+  notice_queue_->lock()->push_back({std::move(text), true});
+  context_.repaint();
+}
+
+void App::notify_info(std::string text) {
+  notice_queue_->lock()->push_back({std::move(text), false});
+  context_.repaint();
+}
+
+void App::take_notices() {
+  std::vector<QueuedNotice> queued;
+  std::swap(queued, *notice_queue_->lock());
+  const auto now = clock().mono();
+  for (auto& n : queued) notice_ = Notice{std::move(n.text), n.is_error, now};
+}
+
+const Notice* App::current_notice() {
+  if (!notice_) return nullptr;
+  const auto now = clock().mono();
+  // A clock that went backwards makes the age unknown: the notice stays.
+  if (now >= notice_->shown_at) {
+    const auto age = now - notice_->shown_at;
+    if (age >= kNoticeLifetime) {
+      notice_.reset();
+      return nullptr;
+    }
+    repaint_within(kNoticeLifetime - age);
+  }
+  return &*notice_;
+}
+
+// --- tabs ----------------------------------------------------------------------
+
+void App::select_tab(Tab tab) {
+  if (tab == Tab::Server && tab_ != Tab::Server) refresh_catalogs();
+  // Entering the settings throws away unsaved edits, also from that tab.
+  if (tab == Tab::Settings) settings_draft = config_;
+  tab_ = tab;
+}
+
+// --- throughput ----------------------------------------------------------------
+
+void App::sample_throughput() {
+  const bool active = downloads_->any_job_active();
+  const auto now = clock().mono();
+  if (now >= last_sample_time_ && now - last_sample_time_ >= kSampleInterval) {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(now - last_sample_time_);
+    const auto whole = std::chrono::duration_cast<std::chrono::seconds>(elapsed);
+    const float seconds = static_cast<float>(whole.count()) +
+                          static_cast<float>((elapsed - whole).count()) / 1e9f;
+    const std::uint64_t bytes = downloads_->bytes_this_run.load();
+    const float rate = static_cast<float>(bytes - last_sample_bytes_) / seconds;
+    const bool last_nonzero = !speed_samples_.empty() && speed_samples_.back() > 0.0f;
+    if (active || rate > 0.0f || last_nonzero) {
+      if (speed_samples_.size() == kSpeedSampleCapacity) speed_samples_.pop_front();
+      speed_samples_.push_back(rate);
+    }
+    last_sample_bytes_ = bytes;
+    last_sample_time_ = now;
+  }
+  if (active) repaint_within(kSampleInterval);
+}
+
+// --- settings ------------------------------------------------------------------
+
+void App::apply_download_settings() {
+  downloads_->apply_download_settings(config_.speed_limit_kib * 1024, config_.max_parallel_downloads);
+}
+
+// --- update checks and catalogs ------------------------------------------------
+
+void App::start_update_checks(std::optional<std::string>) { ++update_check_runs_; }
+
+void App::refresh_catalogs() {}
+
+// --- repaint scheduling --------------------------------------------------------
+
+void App::repaint_within(std::chrono::steady_clock::duration delay) {
+  const auto at = clock().mono() + delay;
+  if (!wake_deadline_ || at < *wake_deadline_) wake_deadline_ = at;
+}
+
+std::optional<std::chrono::steady_clock::time_point> App::take_wake_deadline() {
+  return std::exchange(wake_deadline_, std::nullopt);
+}
+
+}  // namespace ludorin

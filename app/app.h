@@ -1,0 +1,141 @@
+#pragma once
+// The application state of the user-interface thread and its per-frame
+// update. Drawing lives in app/ui; everything here runs without a window.
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/notices.h"
+#include "app/tab.h"
+#include "core/clock.h"
+#include "core/config.h"
+#include "core/one_shot.h"
+#include "core/state.h"
+#include "download/download_manager.h"
+#include "library/library_entry.h"
+#include "server/update_status.h"
+
+namespace ludorin {
+
+enum class LibraryFilter { All, Games, Programs };
+
+// What the GUI shell hands to App.
+struct AppContext {
+  // Wakes the frame loop for a new frame soon; safe from any thread.
+  std::function<void()> repaint = [] {};
+  const Clock* clock = &system_clock();
+};
+
+inline constexpr std::size_t kSpeedSampleCapacity = 120;
+inline constexpr std::chrono::milliseconds kSampleInterval{500};
+
+class App {
+ public:
+  // The startup sequence: settings, state, shared containers, first scan.
+  explicit App(AppContext context);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // Everything a frame does before drawing: takes a finished scan, the
+  // install-completed flag and queued notices, and samples the throughput.
+  void begin_frame();
+
+  // --- notices -------------------------------------------------------------
+  void notify_error(std::string text);
+  void notify_info(std::string text);
+  // The shown notice while it is younger than 6 seconds; schedules the frame
+  // at which it expires.
+  const Notice* current_notice();
+
+  // --- tabs ----------------------------------------------------------------
+  Tab tab() const { return tab_; }
+  void select_tab(Tab tab);
+
+  // --- library -------------------------------------------------------------
+  void start_scan();
+  bool scan_running() const { return scan_receiver_.has_value(); }
+  const std::vector<LibraryEntry>& library() const { return library_; }
+  const LibraryEntry* find_entry(const std::string& id) const;
+  void start_entry(const LibraryEntry& entry);
+  void open_folder(const LibraryEntry& entry);
+  // "Aus Bibliothek entfernen" of a hand-added program.
+  void remove_manual_entry(const std::string& id);
+
+  std::string search_text;
+  LibraryFilter filter = LibraryFilter::All;
+  std::optional<std::string> selected;
+
+  // --- update checks and catalogs --------------------------------------------
+  void start_update_checks(std::optional<std::string> id = std::nullopt);
+  std::uint64_t update_check_runs() const { return update_check_runs_; }
+  void refresh_catalogs();
+
+  // --- settings --------------------------------------------------------------
+  Config& config() { return config_; }
+  const Config& config() const { return config_; }
+  // The settings view edits this copy; "Speichern" copies it back.
+  Config settings_draft;
+  std::string new_library_dir;
+  std::string manual_name;
+  std::string manual_path;
+  bool manual_is_game = true;
+  std::string new_server;
+  std::string new_key;
+  // Applies the live settings' download limits to the download manager.
+  void apply_download_settings();
+
+  // --- throughput ------------------------------------------------------------
+  const std::deque<float>& speed_samples() const { return speed_samples_; }
+
+  // --- shared with background threads ----------------------------------------
+  const std::shared_ptr<SharedState>& shared_state() const { return state_; }
+  const std::shared_ptr<RunningIds>& running_ids() const { return running_ids_; }
+  const std::shared_ptr<DownloadManager>& downloads() const { return downloads_; }
+  const std::shared_ptr<UpdateStatusMap>& update_statuses() const { return update_statuses_; }
+  const std::shared_ptr<NoticeQueue>& notice_queue() const { return notice_queue_; }
+  const std::function<void()>& repaint() const { return context_.repaint; }
+  const Clock& clock() const { return *context_.clock; }
+
+  // --- repaint scheduling (UI thread) ----------------------------------------
+  // Asks for a frame no later than `delay` from now.
+  void repaint_within(std::chrono::steady_clock::duration delay);
+  // When the frame loop must wake at the latest; nullopt: sleep until input.
+  // Reading it clears it, so each request wakes one frame.
+  std::optional<std::chrono::steady_clock::time_point> take_wake_deadline();
+
+ private:
+  void take_scan_result();
+  void take_install_completed();
+  void take_notices();
+  void sample_throughput();
+
+  AppContext context_;
+  Config config_;
+  std::shared_ptr<SharedState> state_;
+  std::shared_ptr<RunningIds> running_ids_;
+  std::shared_ptr<DownloadManager> downloads_;
+  std::shared_ptr<UpdateStatusMap> update_statuses_;
+  std::shared_ptr<NoticeQueue> notice_queue_;
+
+  std::optional<OneShot<std::vector<LibraryEntry>>::Receiver> scan_receiver_;
+  std::vector<LibraryEntry> library_;
+  std::uint64_t update_check_runs_ = 0;
+
+  Tab tab_ = Tab::Library;
+  std::optional<Notice> notice_;
+
+  std::deque<float> speed_samples_;
+  std::chrono::steady_clock::time_point last_sample_time_;
+  std::uint64_t last_sample_bytes_ = 0;
+
+  std::optional<std::chrono::steady_clock::time_point> wake_deadline_;
+};
+
+}  // namespace ludorin
