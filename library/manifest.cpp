@@ -1,8 +1,188 @@
 #include "library/manifest.h"
 
+#include <toml++/toml.h>
+#include <unicode/uchar.h>
+#include <utf8.h>
+
+#include <sstream>
+
+#include "core/read_file.h"
+
 namespace ludorin {
 
-Result<ProjectManifest> load_manifest(const std::filesystem::path&) { return fail("not yet readable"); }
-std::string slugify(std::string_view) { return {}; }
+namespace fs = std::filesystem;
+
+namespace {
+
+// Readers of one TOML value each; they fail with a description of the
+// offending key so a rejected file can be explained.
+std::string where(std::string_view key) { return "key '" + std::string(key) + "'"; }
+
+Result<std::string> read_string(const toml::node& node, std::string_view key) {
+  const auto* v = node.as_string();
+  if (v == nullptr) return fail(where(key) + " must be a string");
+  return v->get();
+}
+
+Result<std::vector<std::string>> read_string_list(const toml::node& node, std::string_view key) {
+  const auto* arr = node.as_array();
+  if (arr == nullptr) return fail(where(key) + " must be an array of strings");
+  std::vector<std::string> out;
+  for (const toml::node& item : *arr) {
+    const auto* s = item.as_string();
+    if (s == nullptr) return fail(where(key) + " must be an array of strings");
+    out.push_back(s->get());
+  }
+  return out;
+}
+
+Result<std::map<std::string, std::string>> read_string_map(const toml::node& node, std::string_view key) {
+  const auto* table = node.as_table();
+  if (table == nullptr) return fail(where(key) + " must be a table");
+  std::map<std::string, std::string> out;
+  for (const auto& [name, value] : *table) {
+    const auto* s = value.as_string();
+    if (s == nullptr) return fail(where(std::string(key) + "." + std::string(name.str())) + " must be a string");
+    out.emplace(std::string(name.str()), s->get());
+  }
+  return out;
+}
+
+Result<LaunchTarget> read_target(const toml::node& node, std::string_view key) {
+  const auto* table = node.as_table();
+  if (table == nullptr) return fail(where(key) + " must be a table");
+  LaunchTarget target;
+  bool has_exe = false;
+  for (const auto& [name, value] : *table) {
+    const std::string_view k = name.str();
+    const std::string full = std::string(key) + "." + std::string(k);
+    if (k == "exe") {
+      auto s = read_string(value, full);
+      if (!s) return fail(s.error());
+      target.exe = fs::path(*s);
+      has_exe = true;
+    } else if (k == "args") {
+      auto list = read_string_list(value, full);
+      if (!list) return fail(list.error());
+      target.args = std::move(*list);
+    } else if (k == "env") {
+      auto map = read_string_map(value, full);
+      if (!map) return fail(map.error());
+      target.env = std::move(*map);
+    } else if (k == "workdir") {
+      auto s = read_string(value, full);
+      if (!s) return fail(s.error());
+      target.workdir = fs::path(*s);
+    }
+  }
+  if (!has_exe) return fail("missing " + where(std::string(key) + ".exe"));
+  return target;
+}
+
+Result<Launch> read_launch(const toml::node& node) {
+  const auto* table = node.as_table();
+  if (table == nullptr) return fail(where("launch") + " must be a table");
+  Launch launch;
+  for (const auto& [name, value] : *table) {
+    const std::string_view k = name.str();
+    if (k != "windows" && k != "linux") continue;
+    auto target = read_target(value, "launch." + std::string(k));
+    if (!target) return fail(target.error());
+    (k == "windows" ? launch.windows : launch.linux) = std::move(*target);
+  }
+  return launch;
+}
+
+Result<UpdateSource> read_update(const toml::node& node) {
+  const auto* table = node.as_table();
+  if (table == nullptr) return fail(where("update") + " must be a table");
+  const toml::node* server = table->get("server");
+  if (server == nullptr) return fail("missing " + where("update.server"));
+  auto s = read_string(*server, "update.server");
+  if (!s) return fail(s.error());
+  return UpdateSource{std::move(*s)};
+}
+
+// Only Unicode white space (or nothing at all): such an id is replaced by
+// the one derived from the name.
+bool blank(std::string_view text) {
+  auto it = text.begin();
+  while (it != text.end()) {
+    const auto cp = utf8::next(it, text.end());
+    if (!u_isUWhiteSpace(static_cast<UChar32>(cp))) return false;
+  }
+  return true;
+}
+
+Result<ProjectManifest> parse_manifest(std::string_view text, const std::string& source) {
+  if (!utf8::is_valid(text.begin(), text.end())) return fail("the file is not valid UTF-8");
+  toml::table doc;
+  try {
+    doc = toml::parse(text, std::string_view{source});
+  } catch (const toml::parse_error& e) {
+    std::ostringstream where;
+    where << "line " << e.source().begin.line << ", column " << e.source().begin.column;
+    return fail(std::string(e.description()) + " (" + where.str() + ")");
+  }
+
+  ProjectManifest m;
+  std::optional<std::string> id;
+  bool has_name = false;
+  for (const auto& [name, value] : doc) {
+    const std::string_view k = name.str();
+    if (k == "id" || k == "name" || k == "version" || k == "description" || k == "kind") {
+      auto s = read_string(value, k);
+      if (!s) return fail(s.error());
+      if (k == "id") id = std::move(*s);
+      else if (k == "name") m.name = std::move(*s), has_name = true;
+      else if (k == "version") m.version = std::move(*s);
+      else if (k == "description") m.description = std::move(*s);
+      else {
+        const auto kind = parse_entry_kind(*s);
+        if (!kind) return fail(where(k) + " must be \"game\" or \"program\"");
+        m.kind = *kind;
+      }
+    } else if (k == "launch") {
+      auto launch = read_launch(value);
+      if (!launch) return fail(launch.error());
+      m.launch = std::move(*launch);
+    } else if (k == "update") {
+      auto update = read_update(value);
+      if (!update) return fail(update.error());
+      m.update = std::move(*update);
+    }
+  }
+  if (!has_name) return fail("missing " + where("name"));
+  m.id = (!id || blank(*id)) ? slugify(m.name) : std::move(*id);
+  return m;
+}
+
+}  // namespace
+
+Result<ProjectManifest> load_manifest(const fs::path& path) {
+  auto text = read_file(path);
+  if (!text) return fail(path.string() + " could not be read", text.error());
+  auto manifest = parse_manifest(*text, path.string());
+  if (!manifest) return fail(path.string(), manifest.error());
+  return manifest;
+}
+
+std::string slugify(std::string_view text) {
+  std::string out;
+  // Every byte of a multi-byte UTF-8 sequence is ≥ 0x80, so working on bytes
+  // gives the same result as working on code points: one "-" per run.
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 'A' && c <= 'Z') {
+      out += static_cast<char>(c - 'A' + 'a');
+    } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+      out += static_cast<char>(c);
+    } else if (!out.empty() && out.back() != '-') {
+      out += '-';
+    }
+  }
+  while (!out.empty() && out.back() == '-') out.pop_back();
+  return out;
+}
 
 }  // namespace ludorin

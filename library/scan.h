@@ -1,6 +1,8 @@
 #pragma once
 // The library scan: install folder, library folders, hand-added programs.
 
+#include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "core/config.h"
@@ -10,5 +12,28 @@ namespace ludorin {
 
 // Builds the sorted, de-duplicated library from a copy of the settings.
 std::vector<LibraryEntry> scan_library(const Config& config);
+
+// The recursive search of one library folder: a folder with a manifest is a
+// project (and is not searched further, even when its manifest is rejected);
+// otherwise its subfolders are searched while `depth` allows. Links to
+// folders are not followed; hidden folders and build output are skipped.
+void scan_folder(const std::filesystem::path& folder, std::uint64_t depth, std::vector<LibraryEntry>& out);
+
+// Each child of the install folder that holds a valid manifest, except the
+// install's working and backup folders (".old", ".staging", ".swap").
+void scan_install_folder(const std::filesystem::path& install_dir, std::vector<LibraryEntry>& out);
+
+// Whether a hand-added program is a Windows program: its first two bytes
+// are "MZ"; for a file that cannot be read, its extension is .exe or .bat.
+bool is_windows_program(const std::filesystem::path& path);
+
+LibraryEntry entry_from_manifest(const ProjectManifest& manifest, const std::filesystem::path& manifest_path,
+                                 EntrySource source);
+LibraryEntry entry_from_manual(const ManualEntry& manual);
+
+// Keeps the first entry of each id, in order.
+void remove_duplicate_ids(std::vector<LibraryEntry>& entries);
+// Stable sort by the lower-cased name, compared byte by byte.
+void sort_by_name(std::vector<LibraryEntry>& entries);
 
 }  // namespace ludorin
