@@ -12,6 +12,7 @@ App::App(AppContext context)
       config_(load_config()),
       state_(std::make_shared<SharedState>(load_state())),
       running_ids_(std::make_shared<RunningIds>()) {
+  if (!context_.scanner) context_.scanner = scan_library;
   downloads_ = std::make_shared<DownloadManager>(*state_, *running_ids_, context_.repaint);
   apply_download_settings();
   settings_draft = config_;
@@ -37,8 +38,9 @@ void App::start_scan() {
   // A scan still running keeps its own sender; its result lands in a slot
   // nobody reads any more.
   scan_receiver_.emplace(std::move(receiver));
-  std::thread([config = config_, sender = std::move(sender), repaint = context_.repaint]() mutable {
-    sender.send(scan_library(config));
+  std::thread([config = config_, sender = std::move(sender), scan = context_.scanner,
+               repaint = context_.repaint]() mutable {
+    sender.send(scan(config));
     repaint();
   }).detach();
 }

@@ -30,6 +30,8 @@ struct AppContext {
   // Wakes the frame loop for a new frame soon; safe from any thread.
   std::function<void()> repaint = [] {};
   const Clock* clock = &system_clock();
+  // Builds the library from a copy of the settings, on the scan thread.
+  std::function<std::vector<LibraryEntry>(const Config&)> scanner;  // empty: scan_library
 };
 
 inline constexpr std::size_t kSpeedSampleCapacity = 120;

@@ -1,0 +1,26 @@
+#include "app/frame_view.h"
+
+#include "app/app.h"
+#include "core/format.h"
+
+namespace ludorin {
+
+TopBarView top_bar_view(App& app) {
+  TopBarView view;
+  view.heading = "Ludorin";
+  for (Tab tab : kTabs) view.tabs.push_back({tab, std::string(tab_label(tab)), tab == app.tab()});
+  if (app.downloads()->any_job_active()) {
+    const auto& samples = app.speed_samples();
+    const double speed = samples.empty() ? 0.0 : static_cast<double>(samples.back());
+    view.speed = "Download " + format_size(speed) + "/s";
+  }
+  return view;
+}
+
+std::optional<NoticeBarView> notice_bar_view(App& app) {
+  const Notice* notice = app.current_notice();
+  if (notice == nullptr) return std::nullopt;
+  return NoticeBarView{notice->text, notice->is_error ? kNoticeErrorColour : kNoticeInfoColour};
+}
+
+}  // namespace ludorin

@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <future>
+#include <mutex>
+
+#include "app/app.h"
+#include "app/frame_view.h"
+#include "support/fake_clock.h"
+#include "support/temp_dir.h"
+#include "support/wait_until.h"
+
+namespace ludorin {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FakeClock;
+using test::TempHome;
+using test::wait_until;
+
+// A scanner whose every run waits until the test hands it a result.
+class ScriptedScanner {
+ public:
+  std::vector<LibraryEntry> operator()(const Config&) {
+    std::promise<std::vector<LibraryEntry>> promise;
+    auto result = promise.get_future();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      pending_.push_back(std::move(promise));
+    }
+    changed_.notify_all();
+    return result.get();
+  }
+  // Waits until `n` scans have started, then answers scan number `index`.
+  void answer(std::size_t index, std::vector<LibraryEntry> entries) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return pending_.size() > index; });
+    pending_[index].set_value(std::move(entries));
+  }
+  std::size_t started() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pending_.size();
+  }
+  // Lets every scan still waiting finish, so no thread outlives the test.
+  ~ScriptedScanner() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& p : pending_) {
+      try {
+        p.set_value({});
+      } catch (const std::future_error&) {
+      }
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::promise<std::vector<LibraryEntry>>> pending_;
+};
+
+LibraryEntry entry(std::string id) {
+  LibraryEntry e;
+  e.id = id;
+  e.name = id;
+  return e;
+}
+
+class AppFrame : public ::testing::Test {
+ protected:
+  AppFrame() : scanner_(std::make_shared<ScriptedScanner>()) {}
+
+  std::unique_ptr<App> make_app() {
+    AppContext context;
+    context.clock = &clock_;
+    context.repaint = [this] { ++repaints_; };
+    context.scanner = [s = scanner_](const Config& c) { return (*s)(c); };
+    return std::make_unique<App>(context);
+  }
+  // Runs frames until the pending scan result has been taken.
+  void deliver(App& app, std::size_t scan, std::vector<LibraryEntry> entries) {
+    scanner_->answer(scan, std::move(entries));
+    ASSERT_TRUE(wait_until([&] {
+      app.begin_frame();
+      return !app.scan_running();
+    }));
+  }
+
+  TempHome home_;
+  FakeClock clock_;
+  std::atomic<int> repaints_{0};
+  std::shared_ptr<ScriptedScanner> scanner_;
+};
+
+TEST_F(AppFrame, StartupLoadsDefaultsScansAndWritesNothing) {
+  auto app = make_app();
+  EXPECT_TRUE(app->scan_running());
+  EXPECT_EQ(app->tab(), Tab::Library);
+  EXPECT_EQ(app->settings_draft, app->config());
+  EXPECT_TRUE(app->manual_is_game);
+  EXPECT_EQ(app->downloads()->max_parallel(), 2u);
+  deliver(*app, 0, {entry("a")});
+  EXPECT_EQ(app->library().size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(home_.data_dir()));
+}
+
+TEST_F(AppFrame, DownloadSettingsAppliedAtStartup) {
+  test::write_text(home_.data_dir() / "config.toml", "speed_limit_kib = 1\nmax_parallel_downloads = 0\n");
+  auto app = make_app();
+  EXPECT_EQ(app->config().max_parallel_downloads, 0u);  // stays 0 in the settings
+  EXPECT_EQ(app->downloads()->max_parallel(), 1u);       // but one download runs
+  EXPECT_EQ(app->downloads()->speed_limit_bytes(), 1024u);
+}
+
+TEST_F(AppFrame, FirstScanIntoEmptyLibraryStartsUpdateCheck) {
+  auto app = make_app();
+  deliver(*app, 0, {});
+  EXPECT_EQ(app->update_check_runs(), 1u);  // empty into empty: still the first result
+  app->start_scan();
+  deliver(*app, 1, {entry("a")});
+  EXPECT_EQ(app->update_check_runs(), 2u);  // the library it replaced was empty
+  app->start_scan();
+  deliver(*app, 2, {entry("b")});
+  EXPECT_EQ(app->update_check_runs(), 2u);  // replaced a non-empty library
+}
+
+TEST_F(AppFrame, NoStartupCheckWhenSwitchedOff) {
+  test::write_text(home_.data_dir() / "config.toml", "check_updates_on_start = false\n");
+  auto app = make_app();
+  deliver(*app, 0, {entry("a")});
+  EXPECT_EQ(app->update_check_runs(), 0u);
+}
+
+TEST_F(AppFrame, OnlyTheNewestScanIsShown) {
+  auto app = make_app();
+  app->start_scan();  // "Neu laden" while the first scan runs
+  scanner_->answer(0, {entry("old")});
+  ASSERT_TRUE(wait_until([&] { return scanner_->started() == 2; }));
+  for (int i = 0; i < 3; ++i) app->begin_frame();
+  EXPECT_TRUE(app->library().empty());
+  deliver(*app, 1, {entry("new")});
+  ASSERT_EQ(app->library().size(), 1u);
+  EXPECT_EQ(app->library()[0].id, "new");
+}
+
+TEST_F(AppFrame, CompletedInstallClearsStatusesAndRescans) {
+  auto app = make_app();
+  app->update_statuses()->lock()->emplace("a", UpdateStatus{});
+  app->downloads()->installed_flag = true;
+  app->begin_frame();
+  EXPECT_FALSE(app->downloads()->installed_flag.load());
+  EXPECT_TRUE(app->update_statuses()->lock()->empty());
+  ASSERT_TRUE(wait_until([&] { return scanner_->started() == 2; }));
+  scanner_->answer(0, {entry("abandoned")});
+  deliver(*app, 1, {entry("fresh")});
+  ASSERT_EQ(app->library().size(), 1u);
+  EXPECT_EQ(app->library()[0].id, "fresh");
+}
+
+TEST_F(AppFrame, TwoNoticesInOneFrameShowTheSecond) {
+  auto app = make_app();
+  app->notify_error("erste");
+  app->notify_info("zweite");
+  EXPECT_GE(repaints_.load(), 2);
+  app->begin_frame();
+  auto bar = notice_bar_view(*app);
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(bar->text, "zweite");
+  EXPECT_EQ(bar->colour, (Rgb{144, 238, 144}));
+}
+
+TEST_F(AppFrame, NoticeExpiresAfterSixSeconds) {
+  auto app = make_app();
+  app->notify_error("Fehler");
+  app->begin_frame();
+  auto bar = notice_bar_view(*app);
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(bar->colour, (Rgb{255, 128, 128}));
+  // The frame loop is asked to wake exactly when the notice turns 6 s old.
+  EXPECT_EQ(app->take_wake_deadline(), clock_.mono_now + 6s);
+
+  clock_.advance(4s);
+  app->notify_info("neu");  // replaces the visible one and gets its own 6 s
+  app->begin_frame();
+  clock_.advance(5999ms);
+  app->begin_frame();
+  bar = notice_bar_view(*app);
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(bar->text, "neu");
+  clock_.advance(1ms);
+  app->begin_frame();
+  EXPECT_FALSE(notice_bar_view(*app));
+}
+
+TEST_F(AppFrame, NoticeStaysWhenClockRunsBackwards) {
+  auto app = make_app();
+  app->notify_info("x");
+  app->begin_frame();
+  clock_.mono_now -= 1s;
+  EXPECT_TRUE(notice_bar_view(*app));
+}
+
+class Throughput : public AppFrame {
+ protected:
+  void SetUp() override {
+    app_ = make_app();
+    job_ = std::make_shared<DownloadJob>("spiel", "Spiel");
+    app_->downloads()->add_job(job_);
+  }
+  void tick(std::chrono::nanoseconds step, std::uint64_t bytes) {
+    app_->downloads()->bytes_this_run += bytes;
+    clock_.advance(step);
+    app_->begin_frame();
+  }
+  std::vector<float> samples() const {
+    return {app_->speed_samples().begin(), app_->speed_samples().end()};
+  }
+
+  std::unique_ptr<App> app_;
+  std::shared_ptr<DownloadJob> job_;
+};
+
+TEST_F(Throughput, SamplesEveryHalfSecondWhileActive) {
+  job_->state = DownloadState::Downloading;
+  tick(250ms, 1000);  // too early: no sample, the bytes count towards the next
+  EXPECT_TRUE(samples().empty());
+  tick(250ms, 1000);
+  EXPECT_EQ(samples(), (std::vector<float>{4000.0f}));
+  app_->take_wake_deadline();
+  tick(1500ms, 3000);
+  EXPECT_EQ(samples(), (std::vector<float>{4000.0f, 2000.0f}));
+  // While active the window refreshes at least twice a second.
+  EXPECT_EQ(app_->take_wake_deadline(), clock_.mono_now + 500ms);
+  EXPECT_EQ(top_bar_view(*app_).speed, "Download 2.0 KB/s");
+}
+
+TEST_F(Throughput, OneFinalZeroSampleAfterActivity) {
+  job_->state = DownloadState::Downloading;
+  tick(500ms, 512);
+  job_->state = DownloadState::Done;
+  app_->take_wake_deadline();
+  tick(500ms, 0);
+  tick(500ms, 0);
+  tick(500ms, 0);
+  EXPECT_EQ(samples(), (std::vector<float>{1024.0f, 0.0f}));
+  EXPECT_FALSE(app_->take_wake_deadline());
+}
+
+TEST_F(Throughput, NoSpeedShownWithoutActiveDownload) {
+  job_->state = DownloadState::Downloading;
+  tick(500ms, 5000);
+  job_->state = DownloadState::Paused;
+  EXPECT_FALSE(top_bar_view(*app_).speed);  // even though the newest sample is not zero
+}
+
+TEST_F(Throughput, ActiveWithoutSampleShowsZero) {
+  job_->state = DownloadState::Downloading;
+  EXPECT_EQ(top_bar_view(*app_).speed, "Download 0 B/s");
+}
+
+TEST_F(Throughput, KeepsTheNewest120Samples) {
+  job_->state = DownloadState::Downloading;
+  for (int i = 1; i <= 125; ++i) tick(1s, static_cast<std::uint64_t>(i));
+  ASSERT_EQ(samples().size(), 120u);
+  EXPECT_EQ(samples().front(), 6.0f);
+  EXPECT_EQ(samples().back(), 125.0f);
+}
+
+TEST_F(Throughput, ClockGoingBackwardsTakesNoSample) {
+  job_->state = DownloadState::Downloading;
+  clock_.mono_now -= 10s;
+  app_->downloads()->bytes_this_run += 100;
+  app_->begin_frame();
+  EXPECT_TRUE(samples().empty());
+}
+
+TEST_F(AppFrame, TopBarListsTheFourTabs) {
+  auto app = make_app();
+  app->select_tab(Tab::Downloads);
+  const auto bar = top_bar_view(*app);
+  EXPECT_EQ(bar.heading, "Ludorin");
+  const std::vector<TabButton> expected = {{Tab::Library, "Bibliothek", false},
+                                           {Tab::Server, "Server", false},
+                                           {Tab::Downloads, "Downloads", true},
+                                           {Tab::Settings, "Einstellungen", false}};
+  EXPECT_EQ(bar.tabs, expected);
+}
+
+TEST_F(AppFrame, EnteringSettingsDiscardsUnsavedEdits) {
+  auto app = make_app();
+  app->select_tab(Tab::Settings);
+  app->settings_draft.scan_depth = 6;
+  app->select_tab(Tab::Settings);  // clicking the current tab again
+  EXPECT_EQ(app->settings_draft.scan_depth, 3u);
+  app->settings_draft.scan_depth = 5;
+  app->select_tab(Tab::Library);
+  EXPECT_EQ(app->settings_draft.scan_depth, 5u);  // leaving keeps the draft …
+  app->select_tab(Tab::Settings);
+  EXPECT_EQ(app->settings_draft.scan_depth, 3u);  // … coming back shows the live values
+}
+
+}  // namespace
+}  // namespace ludorin
