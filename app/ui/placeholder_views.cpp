@@ -1,0 +1,25 @@
+// Views of the tabs whose content is still being built.
+#include <imgui.h>
+
+#include "app/app.h"
+#include "app/ui/views.h"
+#include "app/ui/widgets.h"
+#include "core/paths.h"
+
+namespace ludorin::ui {
+
+void draw_server_view(App&) {
+  heading("Spiele auf deinen Servern");
+}
+
+void draw_downloads_view(App&) {
+  heading("Downloads");
+}
+
+void draw_settings(App&) {
+  heading("Einstellungen");
+  ImGui::Dummy(ImVec2(0, 8));
+  text_weak("Konfiguration: " + data_dir().string());
+}
+
+}  // namespace ludorin::ui
