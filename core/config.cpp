@@ -1,5 +1,9 @@
 #include "core/config.h"
 
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+
 #include <toml++/toml.h>
 #include <utf8.h>
 
@@ -154,7 +158,13 @@ class Renderer {
     if (!valid_utf8(value.native())) return fail_with("path contains invalid UTF-8 characters");
     line(key, quote(value.native()));
   }
-  void number(std::string_view key, std::uint64_t value) { line(key, std::to_string(value)); }
+  // TOML integers are signed 64-bit; a larger value would make the whole
+  // file unreadable, so it is refused like any value that cannot be written.
+  void number(std::string_view key, std::uint64_t value) {
+    if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+      return fail_with("an error occurred when writing a value");
+    line(key, std::to_string(value));
+  }
   void boolean(std::string_view key, bool value) { line(key, value ? "true" : "false"); }
   template <class T, class Item>
   void array(std::string_view key, const std::vector<T>& values, Item item) {

@@ -2,6 +2,9 @@
 
 #include <system_error>
 
+#include "core/atomic_file.h"
+#include "core/read_file.h"
+
 namespace ludorin {
 
 namespace fs = std::filesystem;
@@ -13,10 +16,14 @@ Status DisregardedFile::preserve(const fs::path& path) {
     pending_.store(false);  // nothing left to keep
     return {};
   }
+  auto bytes = read_file(path);
+  if (!bytes) return fail(bytes.error());
   fs::path broken = path;
   broken += ".broken";
-  fs::copy_file(path, broken, fs::copy_options::overwrite_existing, ec);
-  if (ec) return fail(os_error_text(ec));
+  // Written like the file that replaces it, flushed before the rename, so a
+  // power cut right after the save cannot leave the kept copy empty while
+  // the original is already gone.
+  if (auto kept = write_file_atomic(broken, *bytes); !kept) return kept;
   pending_.store(false);
   return {};
 }

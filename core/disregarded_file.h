@@ -16,9 +16,10 @@ class DisregardedFile {
   void clear() { pending_.store(false); }
   bool pending() const { return pending_.load(); }
 
-  // When marked, copies `path` to "<path>.broken" and clears the mark. A
-  // failed copy keeps the mark and is returned, so the caller does not
-  // overwrite the only copy of the user's text.
+  // When marked, copies `path` to "<path>.broken" (durably, through
+  // write_file_atomic) and clears the mark. A failed copy keeps the mark and
+  // is returned, so the caller does not overwrite the only copy of the
+  // user's text.
   Status preserve(const std::filesystem::path& path);
 
  private:

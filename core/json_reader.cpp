@@ -113,6 +113,8 @@ class TreeBuilder {
   bool too_deep_ = false;
 };
 
+bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
 }  // namespace
 
 Error Document::error_at(std::size_t offset, std::string_view message) const {
@@ -131,21 +133,26 @@ Error Document::error_at(std::size_t offset, std::string_view message) const {
 
 Result<Document> Document::parse(std::string_view text) {
   Document doc;
-  doc.text_ = text;
-  rapidjson::MemoryStream stream(text.data(), text.size());
+  doc.text_.assign(text);
+  rapidjson::MemoryStream stream(doc.text_.data(), doc.text_.size());
   TreeBuilder builder(stream);
   rapidjson::Reader reader;
-  constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag |
-                              rapidjson::kParseFullPrecisionFlag;
+  // The recursive reader, not the iterative one: it consumes a closing
+  // bracket before reporting the end of an object or array, so the stored
+  // end positions lie after the bracket. kMaxDepth bounds its recursion.
+  constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag |
+                              rapidjson::kParseStopWhenDoneFlag;
   const rapidjson::ParseResult result = reader.Parse<kFlags>(stream, builder);
   if (result.IsError()) {
     if (builder.too_deep()) return fail(doc.error_at(result.Offset(), "recursion limit exceeded"));
     return fail(doc.error_at(result.Offset(), rapidjson::GetParseError_En(result.Code())));
   }
-  // The reader treats a NUL byte as the end of the input; anything from
-  // there on is trailing data too.
-  if (stream.Tell() != text.size())
-    return fail(doc.error_at(stream.Tell() + 1, "trailing characters"));
+  // Only white space may follow the value. Checked here rather than by the
+  // reader, which takes a NUL byte for the end of the input; the position is
+  // just after the first byte that does not belong.
+  std::size_t pos = stream.Tell();
+  while (pos < doc.text_.size() && is_json_space(doc.text_[pos])) ++pos;
+  if (pos != doc.text_.size()) return fail(doc.error_at(pos + 1, "trailing characters"));
   doc.root_ = builder.take_root();
   return doc;
 }

@@ -45,7 +45,9 @@ struct Member {
 class Document {
  public:
   // Parses one JSON value; only white space may surround it. The text must
-  // be valid UTF-8 inside strings. Errors carry line and column.
+  // be valid UTF-8 inside strings. Errors carry line and column. The
+  // document keeps its own copy of the text, so positions stay valid after
+  // the caller's buffer is gone.
   static Result<Document> parse(std::string_view text);
 
   const Node& root() const { return root_; }
@@ -53,7 +55,7 @@ class Document {
   Error error_at(std::size_t offset, std::string_view message) const;
 
  private:
-  std::string_view text_;
+  std::string text_;
   Node root_;
 };
 
