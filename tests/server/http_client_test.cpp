@@ -1,0 +1,330 @@
+#include "server/http_client.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "support/local_http_server.h"
+#include "support/raw_tcp_server.h"
+#include "support/temp_dir.h"
+
+namespace ludorin {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+Result<std::string> fetch(const std::string& url, std::size_t limit = kMaxWholeFileBytes) {
+  return http_get_whole(shared_http_client(), url, limit);
+}
+
+// A port on 127.0.0.1 where nobody listens.
+int closed_port() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  ::close(fd);
+  return ntohs(addr.sin_port);
+}
+
+class HttpClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto& s = http_.server();
+    s.Get("/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("hallo", "text/plain"); });
+    s.Get("/empty-404", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+    s.Get("/teapot", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 418;
+      res.set_content("body of an error", "text/plain");
+    });
+    s.Get("/moved", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 304;  // below 400 and not followed without a location
+    });
+    // /hop/{n} redirects n more times, then answers with the number of hops.
+    s.Get(R"(/hop/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+      const int n = std::stoi(req.matches[1]);
+      if (n == 0) return res.set_content("angekommen", "text/plain");
+      res.set_redirect("/hop/" + std::to_string(n - 1));
+    });
+    s.Get("/to-ftp", [](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect("ftp://127.0.0.1/catalog.json");
+    });
+    s.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect("file:///etc/passwd");
+    });
+    s.Get("/echo-range", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_header("X-Seen-Range", req.get_header_value("Range"));
+      res.set_content("0123456789", "text/plain");
+    });
+    s.Get("/port", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(std::to_string(req.remote_port), "text/plain");
+    });
+    // 100 MiB, produced in pieces so the test never holds it whole.
+    s.Get("/huge", [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("application/json", [](std::size_t offset, httplib::DataSink& sink) {
+        constexpr std::size_t kTotal = std::size_t{100} * 1024 * 1024;
+        if (offset >= kTotal) {
+          sink.done();
+          return true;
+        }
+        static const std::string block(1 << 20, 'x');
+        return sink.write(block.data(), std::min(block.size(), kTotal - offset));
+      });
+    });
+    s.set_keep_alive_max_count(1000);
+    http_.start();
+  }
+
+  std::string url(const std::string& path) const { return http_.base_url() + path; }
+
+  test::LocalHttpServer http_;
+};
+
+TEST_F(HttpClientTest, ReadsABody) {
+  auto body = fetch(url("/ok"));
+  ASSERT_TRUE(body) << body.error().text();
+  EXPECT_EQ(*body, "hallo");
+}
+
+TEST_F(HttpClientTest, StatusesOf400AndAboveAreErrorsWithTheUrl) {
+  for (const char* path : {"/empty-404", "/teapot", "/nothing-here"}) {
+    SCOPED_TRACE(path);
+    auto body = fetch(url(path));
+    ASSERT_FALSE(body);
+    const std::string expected_status = std::string(path) == "/teapot" ? "418" : "404";
+    EXPECT_EQ(body.error().text(), url(path) + ": http status: " + expected_status);
+  }
+  // Any final status below 400 is a success.
+  auto not_modified = fetch(url("/moved"));
+  ASSERT_TRUE(not_modified) << not_modified.error().text();
+  EXPECT_EQ(*not_modified, "");
+}
+
+TEST_F(HttpClientTest, FollowsTenRedirectsButNotEleven) {
+  auto ten = fetch(url("/hop/10"));
+  ASSERT_TRUE(ten) << ten.error().text();
+  EXPECT_EQ(*ten, "angekommen");
+
+  auto eleven = fetch(url("/hop/11"));
+  ASSERT_FALSE(eleven);
+  EXPECT_EQ(eleven.error().text(), url("/hop/11") + ": too many redirects");
+}
+
+TEST_F(HttpClientTest, RedirectToAnotherSchemeIsRefused) {
+  for (const char* path : {"/to-ftp", "/to-file"}) {
+    SCOPED_TRACE(path);
+    auto body = fetch(url(path));
+    ASSERT_FALSE(body);
+    EXPECT_EQ(body.error().text(), url(path) + ": redirect failed");
+  }
+}
+
+TEST_F(HttpClientTest, WholeFileFetchStopsAt64MiBWithoutError) {
+  auto body = fetch(url("/huge"));
+  ASSERT_TRUE(body) << body.error().text();
+  EXPECT_EQ(body->size(), std::size_t{67108864});
+  EXPECT_EQ(body->find_first_not_of('x'), std::string::npos);
+}
+
+TEST_F(HttpClientTest, SendsExtraHeadersAndReportsTheHead) {
+  std::string received;
+  long status_in_head = 0;
+  auto response = shared_http_client().get(
+      url("/echo-range"), {{"Range", "bytes=4-"}},
+      [&](std::string_view piece) {
+        received.append(piece);
+        return true;
+      },
+      [&](const HttpResponse& head) {
+        status_in_head = head.status;
+        EXPECT_TRUE(received.empty()) << "head comes before the body";
+        return true;
+      });
+  ASSERT_TRUE(response) << response.error().text();
+  // The test server honours the range itself.
+  EXPECT_EQ(status_in_head, 206);
+  EXPECT_EQ(response->status, 206);
+  EXPECT_EQ(response->header("x-seen-range"), "bytes=4-");
+  EXPECT_EQ(response->header("Content-Range"), "bytes 4-9/10");
+  EXPECT_FALSE(response->stopped);
+  EXPECT_EQ(received, "456789");
+}
+
+TEST_F(HttpClientTest, HeadHandlerCanDeclineTheBody) {
+  bool body_called = false;
+  auto response = shared_http_client().get(
+      url("/ok"), {}, [&](std::string_view) { return body_called = true; },
+      [](const HttpResponse&) { return false; });
+  ASSERT_TRUE(response) << response.error().text();
+  EXPECT_TRUE(response->stopped);
+  EXPECT_FALSE(body_called);
+}
+
+TEST_F(HttpClientTest, KeepsConnectionsAliveAcrossRequestsAndThreads) {
+  auto port_of_request = [&] {
+    auto port = fetch(url("/port"));
+    EXPECT_TRUE(port) << port.error().text();
+    return port.value_or("");
+  };
+  // One after the other: every request reuses the first connection.
+  std::set<std::string> sequential;
+  for (int i = 0; i < 10; ++i) sequential.insert(port_of_request());
+  EXPECT_EQ(sequential.size(), 1u);
+
+  // Two threads share the pool: never more connections than requests in
+  // flight at once.
+  std::mutex m;
+  std::set<std::string> parallel;
+  auto worker = [&] {
+    for (int i = 0; i < 10; ++i) {
+      auto p = port_of_request();
+      std::lock_guard lock(m);
+      parallel.insert(p);
+    }
+  };
+  std::thread a(worker), b(worker);
+  a.join();
+  b.join();
+  EXPECT_LE(parallel.size(), 2u);
+}
+
+TEST(HttpClient, SharedClientIsCreatedOnceAcrossThreads) {
+  std::vector<HttpClient*> seen(8);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < seen.size(); ++i)
+    threads.emplace_back([&, i] { seen[i] = &shared_http_client(); });
+  for (auto& t : threads) t.join();
+  for (auto* c : seen) EXPECT_EQ(c, seen.front());
+}
+
+TEST(HttpClient, ConnectionFailures) {
+  const std::string refused = "http://127.0.0.1:" + std::to_string(closed_port()) + "/catalog.json";
+  auto body = fetch(refused);
+  ASSERT_FALSE(body);
+  EXPECT_EQ(body.error().text(), refused + ": connection failed");
+
+}
+
+TEST(HttpClient, MalformedUrlsAreBadUris) {
+  for (const std::string u : {"http://exa mple/x", "http://[::1/x", "ftp://127.0.0.1/x", "catalog.json"}) {
+    SCOPED_TRACE(u);
+    auto body = fetch(u);
+    ASSERT_FALSE(body);
+    ASSERT_EQ(body.error().chain().size(), 2u);
+    EXPECT_EQ(body.error().chain()[0], u);
+    EXPECT_THAT(body.error().chain()[1], StartsWith("bad uri: "));
+  }
+}
+
+TEST(HttpClient, MalformedRepliesAreProtocolErrors) {
+  const std::string replies[] = {
+      "Kein HTTP, sondern Unsinn\r\n\r\n",
+      "HTTP/1.1 abc Kaputt\r\n\r\n",
+  };
+  for (const auto& reply : replies) {
+    SCOPED_TRACE(reply);
+    test::RawTcpServer raw(reply);
+    const std::string u = "http://127.0.0.1:" + std::to_string(raw.port()) + "/catalog.json";
+    auto body = fetch(u);
+    ASSERT_FALSE(body);
+    ASSERT_EQ(body.error().chain().size(), 2u);
+    EXPECT_EQ(body.error().chain()[0], u);
+    EXPECT_THAT(body.error().chain()[1], StartsWith("protocol: "));
+  }
+}
+
+TEST(HttpClient, BodyCutShortIsAReadErrorWithoutTheUrl) {
+  test::RawTcpServer raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nnur ein Teil");
+  auto body = fetch("http://127.0.0.1:" + std::to_string(raw.port()) + "/catalog.json");
+  ASSERT_FALSE(body);
+  ASSERT_EQ(body.error().chain().size(), 1u);
+  EXPECT_THAT(body.error().text(), StartsWith("io: "));
+}
+
+TEST(HttpClient, ProxyFromTheEnvironmentInItsOrder) {
+  struct Case {
+    std::vector<std::pair<const char*, const char*>> env;
+    const char* proxy;
+    const char* no_proxy;
+  };
+  const Case cases[] = {
+      {{}, "", ""},
+      {{{"http_proxy", "http://h:1"}, {"HTTP_PROXY", "http://H:2"}}, "http://H:2", ""},
+      {{{"https_proxy", "http://s:1"}, {"HTTP_PROXY", "http://H:2"}}, "http://s:1", ""},
+      {{{"all_proxy", "socks5://a:1"}, {"HTTPS_PROXY", "http://S:2"}}, "socks5://a:1", ""},
+      {{{"ALL_PROXY", "proxy.lan:3128"}, {"all_proxy", "http://a:1"}}, "proxy.lan:3128", ""},
+      {{{"ALL_PROXY", "http://[kaputt"}, {"http_proxy", "http://h:1"}}, "http://h:1", ""},
+      {{{"ALL_PROXY", ""}, {"http_proxy", "http://h:1"}}, "http://h:1", ""},
+      {{{"NO_PROXY", "a,b"}, {"no_proxy", "c"}}, "", "a,b"},
+      {{{"no_proxy", "c"}}, "", "c"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::unique_ptr<test::ScopedEnv>> env;
+    for (const auto& [name, value] : c.env) env.push_back(std::make_unique<test::ScopedEnv>(name, value));
+    const ProxySettings s = proxy_settings_from_environment();
+    EXPECT_EQ(s.proxy, c.proxy);
+    EXPECT_EQ(s.no_proxy, c.no_proxy);
+  }
+}
+
+TEST(HttpClient, RequestsGoThroughTheProxyUnlessTheHostIsExcepted) {
+  test::RawTcpServer proxy("HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\nproxied");
+  const std::string proxy_url = "http://127.0.0.1:" + std::to_string(proxy.port());
+  HttpClient client(ProxySettings{proxy_url, ""});
+  // The target is never resolved: the proxy gets the whole URL.
+  auto body = http_get_whole(client, "http://games.invalid/catalog.json");
+  ASSERT_TRUE(body) << body.error().text();
+  EXPECT_EQ(*body, "proxied");
+  ASSERT_EQ(proxy.requests().size(), 1u);
+  EXPECT_THAT(proxy.requests()[0], StartsWith("GET http://games.invalid/catalog.json HTTP/1.1"));
+
+  test::RawTcpServer direct("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\ndirekt");
+  HttpClient excepted(ProxySettings{proxy_url, "localhost,127.0.0.1"});
+  auto body2 = http_get_whole(excepted, "http://127.0.0.1:" + std::to_string(direct.port()) + "/x");
+  ASSERT_TRUE(body2) << body2.error().text();
+  EXPECT_EQ(*body2, "direkt");
+  EXPECT_EQ(proxy.requests().size(), 1u);
+}
+
+TEST(HttpClient, UntrustedCertificateFailsWithTheTlsText) {
+  test::TempDir dir;
+  const std::string cert = (dir / "cert.pem").string();
+  const std::string key = (dir / "key.pem").string();
+  const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -keyout " +
+                           key + " -out " + cert + " >/dev/null 2>&1";
+  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "openssl cannot make a test certificate";
+  // Even a trust setting that OpenSSL itself would honour does not count:
+  // only the compiled-in roots do.
+  test::ScopedEnv ssl_cert_file("SSL_CERT_FILE", cert.c_str());
+
+  httplib::SSLServer server(cert.c_str(), key.c_str());
+  server.Get("/x", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::thread t([&] { server.listen_after_bind(); });
+  while (!server.is_running()) std::this_thread::yield();
+
+  const std::string u = "https://127.0.0.1:" + std::to_string(port) + "/x";
+  auto body = fetch(u);
+  server.stop();
+  t.join();
+  ASSERT_FALSE(body);
+  ASSERT_EQ(body.error().chain().size(), 2u);
+  EXPECT_EQ(body.error().chain()[0], u);
+  EXPECT_THAT(body.error().chain()[1], HasSubstr("certificate"));
+}
+
+}  // namespace
+}  // namespace ludorin

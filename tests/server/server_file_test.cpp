@@ -1,0 +1,64 @@
+#include "server/server_file.h"
+
+#include <gtest/gtest.h>
+
+#include "support/local_http_server.h"
+#include "support/temp_dir.h"
+
+namespace ludorin {
+namespace {
+
+TEST(FetchServerFile, ReadsFromAFolder) {
+  test::TempDir dir;
+  test::write_text(dir / "demo" / "latest.json", "{}");
+  auto bytes = fetch_server_file(parse_server_address(" " + dir.path().string() + "/ "), "/demo//./latest.json");
+  ASSERT_TRUE(bytes) << bytes.error().text();
+  EXPECT_EQ(*bytes, "{}");
+}
+
+TEST(FetchServerFile, FolderErrors) {
+  test::TempDir dir;
+  const ServerAddress server = parse_server_address(dir.path().string());
+
+  auto missing = fetch_server_file(server, "catalog.json");
+  ASSERT_FALSE(missing);
+  ASSERT_EQ(missing.error().chain().size(), 2u);
+  EXPECT_EQ(missing.error().chain()[0], (dir / "catalog.json").string() + " nicht lesbar");
+  EXPECT_EQ(missing.error().chain()[1], "No such file or directory (os error 2)");
+
+  auto climbing = fetch_server_file(server, "../secret/latest.json");
+  ASSERT_FALSE(climbing);
+  EXPECT_EQ(climbing.error().text(), "Unsicherer Pfad im Release: ../secret/latest.json");
+
+  auto empty = fetch_server_file(server, "/./");
+  ASSERT_FALSE(empty);
+  EXPECT_EQ(empty.error().text(), "Leerer Pfad im Release");
+
+  // Capital letters make a folder, which then does not exist.
+  auto capital = fetch_server_file(parse_server_address("HTTPS://example.org"), "catalog.json");
+  ASSERT_FALSE(capital);
+  EXPECT_EQ(capital.error().chain()[0], "HTTPS://example.org/catalog.json nicht lesbar");
+}
+
+TEST(FetchServerFile, HttpJoinsBaseAndNameUnchanged) {
+  test::LocalHttpServer http;
+  std::vector<std::string> paths;
+  http.server().Get(R"(/.*)", [&](const httplib::Request& req, httplib::Response& res) {
+    paths.push_back(req.target);
+    res.set_content("inhalt", "application/json");
+  });
+  http.start();
+
+  const ServerAddress server = parse_server_address("  " + http.base_url() + "/spiele///  ");
+  auto catalog = fetch_server_file(server, "catalog.json");
+  ASSERT_TRUE(catalog) << catalog.error().text();
+  EXPECT_EQ(*catalog, "inhalt");
+  // Not checked for HTTP: the server decides what "../" means.
+  auto climbing = fetch_server_file(server, "../x/latest.json");
+  ASSERT_TRUE(climbing) << climbing.error().text();
+  ASSERT_EQ(paths.size(), 2u);
+  EXPECT_EQ(paths[0], "/spiele/catalog.json");
+}
+
+}  // namespace
+}  // namespace ludorin
