@@ -1,9 +1,11 @@
 #include "core/state.h"
 
 #include <cmath>
+#include <iterator>
 
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
+#include <utf8.h>
 
 #include "core/atomic_file.h"
 #include "core/disregarded_file.h"
@@ -105,8 +107,16 @@ Result<std::vector<DownloadRecord>> read_history(const Document& doc, const Node
   return history;
 }
 
+// A name that is not valid UTF-8 would make the whole file unreadable at the
+// next start; its bad bytes are written as U+FFFD instead.
 void write_string(rapidjson::PrettyWriter<rapidjson::StringBuffer>& w, const std::string& s) {
-  w.String(s.data(), static_cast<rapidjson::SizeType>(s.size()));
+  if (utf8::is_valid(s.begin(), s.end())) {
+    w.String(s.data(), static_cast<rapidjson::SizeType>(s.size()));
+    return;
+  }
+  std::string fixed;
+  utf8::replace_invalid(s.begin(), s.end(), std::back_inserter(fixed));
+  w.String(fixed.data(), static_cast<rapidjson::SizeType>(fixed.size()));
 }
 
 }  // namespace

@@ -107,6 +107,21 @@ TEST(StateLayout, NonFiniteSecondsStillGiveAReadableFile) {
   EXPECT_EQ(back->history.size(), 2u);
 }
 
+// Invalid UTF-8 in a name would make the whole file unreadable; the bad
+// bytes are written as U+FFFD and everything else survives.
+TEST(StateLayout, InvalidUtf8NamesStillGiveAReadableFile) {
+  State s;
+  s.play["caf\xe9"] = PlayStats{1, 2, 3};
+  s.history = {record("x\xff\xfey", 1.0)};
+  s.total_downloaded = 5;
+  auto back = parse_state(render_state(s));
+  ASSERT_TRUE(back.has_value()) << back.error().text();
+  EXPECT_EQ(back->play.at("caf\xef\xbf\xbd"), (PlayStats{1, 2, 3}));
+  EXPECT_EQ(back->history.front().name.substr(0, 1), "x");
+  EXPECT_EQ(back->history.front().name.back(), 'y');
+  EXPECT_EQ(back->total_downloaded, 5u);
+}
+
 TEST(StateReading, AbsentKeysAreEmpty) {
   for (const char* text : {"{}", " \n{ }\n ", R"({"play": {}})", R"({"history": []})"}) {
     auto s = parse_state(text);
