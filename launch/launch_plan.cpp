@@ -1,0 +1,68 @@
+#include "launch/launch_plan.h"
+
+#include <cstdio>
+
+namespace ludorin {
+
+namespace fs = std::filesystem;
+
+std::string prefix_folder_name(std::string_view id) {
+  // An empty id gets a name no non-empty id can produce.
+  if (id.empty()) return "%";
+  std::string out;
+  for (const char ch : id) {
+    const auto c = static_cast<unsigned char>(ch);
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-') {
+      out += ch;
+    } else {
+      char buf[4];
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+Result<LaunchPlan> plan_launch(const LibraryEntry& entry, Os os, const LaunchSettings& settings,
+                               const RunnerAvailability& runners) {
+  const LaunchStatus status = launch_status(entry, os, settings.linux_runner, runners);
+  if (status == LaunchStatus::Unavailable || status == LaunchStatus::RunnerMissing)
+    return fail(std::string(launch_status_explanation(status)));
+  const bool via_runner = status == LaunchStatus::Proton || status == LaunchStatus::Wine;
+  const LaunchTarget& target = (os == Os::Windows || via_runner) ? *entry.windows : *entry.linux;
+
+  LaunchPlan plan;
+  plan.exe = target.exe.is_absolute() ? target.exe : entry.dir / target.exe;
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::status(plan.exe, ec)))
+    return fail("Startdatei nicht gefunden: " + plan.exe.string());
+
+  fs::path workdir;
+  if (target.workdir) workdir = entry.dir / *target.workdir;  // an absolute workdir replaces dir
+  else if (plan.exe.has_parent_path()) workdir = plan.exe.parent_path();
+  else workdir = entry.dir;
+
+  plan.process.workdir = workdir;
+  if (!via_runner) {
+    plan.process.program = plan.exe;
+    plan.process.args = target.args;
+    plan.process.env = target.env;
+    return plan;
+  }
+
+  plan.process.program = status == LaunchStatus::Proton ? *runners.umu_run : *runners.wine;
+  plan.process.args.push_back(plan.exe.string());
+  plan.process.args.insert(plan.process.args.end(), target.args.begin(), target.args.end());
+  // Defaults first, so the manifest can choose its own prefix or game id;
+  // the user's Proton choice from the settings wins over the manifest.
+  plan.wine_prefix = settings.prefixes_dir / prefix_folder_name(entry.id);
+  plan.process.env["WINEPREFIX"] = plan.wine_prefix->string();
+  if (status == LaunchStatus::Proton) plan.process.env["GAMEID"] = kUmuGameId;
+  for (const auto& [name, value] : target.env) plan.process.env[name] = value;
+  if (target.env.contains("WINEPREFIX")) plan.wine_prefix.reset();  // the manifest's own prefix
+  if (status == LaunchStatus::Proton && !settings.proton_path.empty())
+    plan.process.env["PROTONPATH"] = settings.proton_path;
+  return plan;
+}
+
+}  // namespace ludorin

@@ -1,0 +1,48 @@
+#pragma once
+// Starting and waiting for other programs. The program and each argument are
+// handed to the system separately; nothing goes through a shell.
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/error.h"
+
+namespace ludorin::platform {
+
+struct ProcessSpec {
+  std::filesystem::path program;  // run as given, no PATH search
+  std::vector<std::string> args;  // after the program name, one argument each
+  // Added to the inherited environment; an entry replaces a variable of the
+  // same name.
+  std::map<std::string, std::string> env;
+  std::filesystem::path workdir;  // empty: the current directory
+  bool operator==(const ProcessSpec&) const = default;
+};
+
+// A started child process. Dropping the handle neither waits for nor ends
+// the process.
+class Process {
+ public:
+  explicit Process(int pid) : pid_(pid) {}
+  int pid() const { return pid_; }
+
+ private:
+  int pid_;
+};
+
+// Starts the process with standard input, output and error inherited. The
+// error is the system's description of why it could not start (a missing
+// program, a missing working directory, no permission, ...).
+Result<Process> start_process(const ProcessSpec& spec);
+
+// Waits without a time limit until the process exits and reaps it; the exit
+// status, or an error when waiting failed.
+Result<int> wait_for_process(const Process& process);
+
+// Starts a process nobody waits for (a file manager); it is reaped in the
+// background. Failures are ignored.
+void start_detached(const ProcessSpec& spec);
+
+}  // namespace ludorin::platform

@@ -1,0 +1,158 @@
+#include "launch/launch_plan.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+namespace ludorin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+using test::write_text;
+
+const RunnerAvailability kNoRunners;
+const LaunchSettings kSettings{LinuxRunner::Auto, "", "/data/prefixes"};
+
+LibraryEntry windows_entry(const fs::path& dir, LaunchTarget target) {
+  LibraryEntry e;
+  e.id = "stern";
+  e.name = "Stern";
+  e.dir = dir;
+  e.windows = std::move(target);
+  return e;
+}
+
+TEST(PlanLaunch, RelativeExeAndDefaultWorkdir) {
+  TempDir dir;
+  write_text(dir / "Stern" / "bin" / "spiel.exe", "MZ");
+  auto plan = plan_launch(windows_entry(dir / "Stern", {"bin/spiel.exe", {"a b", "", "c"}, {{"K", "V"}}}),
+                          Os::Windows, kSettings, kNoRunners);
+  ASSERT_TRUE(plan) << plan.error().text();
+  EXPECT_EQ(plan->exe, dir / "Stern" / "bin" / "spiel.exe");
+  EXPECT_EQ(plan->process.program, dir / "Stern" / "bin" / "spiel.exe");
+  EXPECT_EQ(plan->process.workdir, dir / "Stern" / "bin");
+  EXPECT_EQ(plan->process.args, (std::vector<std::string>{"a b", "", "c"}));
+  EXPECT_EQ(plan->process.env, (std::map<std::string, std::string>{{"K", "V"}}));
+  EXPECT_FALSE(plan->wine_prefix);
+}
+
+TEST(PlanLaunch, WorkingDirectoryRules) {
+  TempDir dir;
+  TempDir other;
+  write_text(dir / "bin" / "spiel", "");
+  const struct {
+    std::optional<fs::path> workdir;
+    fs::path exe;
+    fs::path expected;
+  } cases[] = {
+      {".", "bin/spiel", dir / "."},
+      {"daten", "bin/spiel", dir / "daten"},
+      {other.path(), "bin/spiel", other.path()},
+      {std::nullopt, dir / "bin" / "spiel", dir / "bin"},  // absolute exe used unchanged
+  };
+  for (const auto& c : cases) {
+    LibraryEntry e = windows_entry(dir.path(), {});
+    e.windows.reset();
+    e.linux = LaunchTarget{c.exe, {}, {}, c.workdir};
+    auto plan = plan_launch(e, Os::Linux, kSettings, kNoRunners);
+    ASSERT_TRUE(plan) << plan.error().text();
+    EXPECT_EQ(plan->process.workdir, c.expected);
+    EXPECT_EQ(fs::weakly_canonical(plan->process.workdir), fs::weakly_canonical(c.expected));
+  }
+}
+
+TEST(PlanLaunch, ExeWithoutFolderRunsInTheEntryFolder) {
+  TempDir dir;
+  write_text(dir / "run", "");
+  LibraryEntry e;
+  e.dir = dir.path();
+  e.linux = LaunchTarget{"run"};
+  auto plan = plan_launch(e, Os::Linux, kSettings, kNoRunners);
+  ASSERT_TRUE(plan);
+  EXPECT_EQ(plan->process.workdir, dir.path());
+}
+
+TEST(PlanLaunch, ErrorTexts) {
+  TempDir dir;
+  fs::create_directories(dir / "bin" / "folder.exe");
+  const struct {
+    LibraryEntry entry;
+    Os os;
+    std::string text;
+  } cases[] = {
+      {windows_entry(dir.path(), {"bin/missing.exe"}), Os::Windows,
+       "Startdatei nicht gefunden: " + (dir / "bin" / "missing.exe").string()},
+      {windows_entry(dir.path(), {"bin/folder.exe"}), Os::Windows,
+       "Startdatei nicht gefunden: " + (dir / "bin" / "folder.exe").string()},
+      {LibraryEntry{.dir = dir.path()}, Os::Linux, "Für dieses Betriebssystem gibt es keinen Start-Eintrag."},
+      {LibraryEntry{.dir = dir.path(), .linux = LaunchTarget{"x"}}, Os::Windows,
+       "Für dieses Betriebssystem gibt es keinen Start-Eintrag."},
+      {windows_entry(dir.path(), {"bin/folder.exe"}), Os::Linux,
+       "Nur für Windows. Installiere umu-launcher (empfohlen) oder Wine, um es hier zu starten."},
+  };
+  for (const auto& c : cases) {
+    auto plan = plan_launch(c.entry, c.os, kSettings, kNoRunners);
+    ASSERT_FALSE(plan) << c.text;
+    EXPECT_EQ(plan.error().text(), c.text);
+  }
+}
+
+TEST(PlanLaunch, ThroughUmuRun) {
+  TempDir dir;
+  write_text(dir / "bin" / "spiel.exe", "MZ");
+  const RunnerAvailability runners{"/opt/umu/umu-run", "/usr/bin/wine"};
+  LaunchSettings settings{LinuxRunner::Auto, "GE-Proton", "/data/prefixes"};
+  auto entry = windows_entry(dir.path(), {"bin/spiel.exe", {"--fenster", "zwei Worte"}, {{"DXVK_HUD", "1"}}});
+  auto plan = plan_launch(entry, Os::Linux, settings, runners);
+  ASSERT_TRUE(plan) << plan.error().text();
+  EXPECT_EQ(plan->exe, dir / "bin" / "spiel.exe");
+  EXPECT_EQ(plan->process.program, fs::path("/opt/umu/umu-run"));
+  EXPECT_EQ(plan->process.args,
+            (std::vector<std::string>{(dir / "bin" / "spiel.exe").string(), "--fenster", "zwei Worte"}));
+  EXPECT_EQ(plan->process.workdir, dir / "bin");
+  EXPECT_EQ(plan->wine_prefix, fs::path("/data/prefixes/stern"));
+  EXPECT_EQ(plan->process.env, (std::map<std::string, std::string>{{"DXVK_HUD", "1"},
+                                                                   {"GAMEID", "umu-default"},
+                                                                   {"PROTONPATH", "GE-Proton"},
+                                                                   {"WINEPREFIX", "/data/prefixes/stern"}}));
+
+  // Without a Proton choice PROTONPATH stays unset; the manifest may bring
+  // its own prefix and game id, but not override the user's Proton choice.
+  settings.proton_path.clear();
+  entry.windows->env = {{"WINEPREFIX", "/own"}, {"GAMEID", "umu-1234"}, {"PROTONPATH", "from-manifest"}};
+  plan = plan_launch(entry, Os::Linux, settings, runners);
+  ASSERT_TRUE(plan);
+  EXPECT_FALSE(plan->wine_prefix);
+  EXPECT_EQ(plan->process.env, (std::map<std::string, std::string>{
+                                   {"GAMEID", "umu-1234"}, {"PROTONPATH", "from-manifest"}, {"WINEPREFIX", "/own"}}));
+  settings.proton_path = "GE-Proton";
+  plan = plan_launch(entry, Os::Linux, settings, runners);
+  ASSERT_TRUE(plan);
+  EXPECT_EQ(plan->process.env.at("PROTONPATH"), "GE-Proton");
+}
+
+TEST(PlanLaunch, ThroughWine) {
+  TempDir dir;
+  write_text(dir / "spiel.exe", "MZ");
+  const RunnerAvailability runners{"/opt/umu/umu-run", "/usr/bin/wine"};
+  const LaunchSettings settings{LinuxRunner::Wine, "GE-Proton", "/data/prefixes"};
+  auto plan = plan_launch(windows_entry(dir.path(), {"spiel.exe", {"-x"}}), Os::Linux, settings, runners);
+  ASSERT_TRUE(plan) << plan.error().text();
+  EXPECT_EQ(plan->process.program, fs::path("/usr/bin/wine"));
+  EXPECT_EQ(plan->process.args, (std::vector<std::string>{(dir / "spiel.exe").string(), "-x"}));
+  // No Proton variables for Wine.
+  EXPECT_EQ(plan->process.env, (std::map<std::string, std::string>{{"WINEPREFIX", "/data/prefixes/stern"}}));
+}
+
+TEST(PrefixFolderName, StaysInsideThePrefixesFolder) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"stern", "stern"},      {"Mein_Spiel-2", "Mein_Spiel-2"}, {"..", "%2E%2E"},
+      {"../x", "%2E%2E%2Fx"},  {"a b", "a%20b"},                 {"", "%"},
+      {"ä", "%C3%A4"},         {"/etc", "%2Fetc"},
+  };
+  for (auto [id, name] : cases) EXPECT_EQ(prefix_folder_name(id), name) << id;
+}
+
+}  // namespace
+}  // namespace ludorin
