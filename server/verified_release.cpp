@@ -1,0 +1,43 @@
+#include "server/verified_release.h"
+
+#include "server/ed25519.h"
+#include "server/hex.h"
+#include "server/server_file.h"
+#include "server/text_trim.h"
+#include "server/utf8_check.h"
+
+namespace ludorin {
+
+Status verify_release_signature(std::string_view manifest, std::string_view signature_file,
+                                const std::vector<std::string>& trusted_keys) {
+  if (trusted_keys.empty())
+    return fail(std::string("Kein vertrauenswürdiger Schlüssel eingetragen (Einstellungen > Sicherheit)"));
+  if (auto utf8 = check_utf8(signature_file); !utf8) return utf8;
+  auto signature = decode_hex(trim_unicode_space(signature_file));
+  if (!signature) return fail(signature.error());
+  if (signature->size() != 64) return fail(std::string("Signatur ungültig formatiert"));
+  for (const std::string& text : trusted_keys) {
+    auto key = decode_hex(trim_unicode_space(text));
+    if (!key || key->size() != 32) continue;
+    if (ed25519_verify(*key, *signature, manifest)) return {};
+  }
+  return fail(std::string("Signatur passt zu keinem vertrauenswürdigen Schlüssel – Update abgelehnt"));
+}
+
+Result<Release> fetch_verified_release(const ServerAddress& server, std::string_view id,
+                                       const std::vector<std::string>& trusted_keys) {
+  const std::string folder(id);
+  auto manifest = fetch_server_file(server, folder + "/latest.json");
+  if (!manifest) return fail(manifest.error());
+  auto signature = fetch_server_file(server, folder + "/latest.json.sig");
+  if (!signature) return fail("Signatur fehlt (latest.json.sig)", signature.error());
+  if (auto verified = verify_release_signature(*manifest, *signature, trusted_keys); !verified)
+    return fail(verified.error());
+  auto release = parse_release(*manifest);
+  if (!release) return fail(release.error());
+  if (release->id != id)
+    return fail("Release-ID passt nicht (" + release->id + " statt " + folder + ")");
+  return release;
+}
+
+}  // namespace ludorin

@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.h"
+#include "server/release.h"
+#include "server/server_address.h"
+
+namespace ludorin {
+
+// Fetches "{id}/latest.json" and its signature, accepts the manifest only
+// when one of the trusted keys (64 hex digits each; others are skipped)
+// verifies the signature over its exact bytes, then reads it and checks that
+// it is the release of `id`.
+Result<Release> fetch_verified_release(const ServerAddress& server, std::string_view id,
+                                       const std::vector<std::string>& trusted_keys);
+
+// The signature check alone: the signature file's text against the keys.
+Status verify_release_signature(std::string_view manifest, std::string_view signature_file,
+                                const std::vector<std::string>& trusted_keys);
+
+}  // namespace ludorin
