@@ -1,6 +1,6 @@
 #include "tool/tool.h"
 
-#include <CLI/CLI.hpp>
+#include "tool/command.h"
 
 namespace ludorin::tool {
 
@@ -8,6 +8,11 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   CLI::App app{"Ludorin-Werkzeug für Herausgeber und Skripte", "ludorin-tool"};
   app.set_version_flag("--version", std::string("ludorin-tool ") + LUDORIN_VERSION);
   app.require_subcommand(0, 1);
+  CommandContext ctx{out, err};
+  add_keygen_command(app, ctx);
+  add_sign_command(app, ctx);
+  add_publish_command(app, ctx);
+  add_verify_command(app, ctx);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -17,7 +22,7 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
     out << app.help();
     return 0;
   }
-  return 0;
+  return ctx.status;
 }
 
 }  // namespace ludorin::tool

@@ -1,0 +1,196 @@
+#include "tool/tool.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <sstream>
+
+#include "core/read_file.h"
+#include "server/catalog.h"
+#include "server/release.h"
+#include "server/sha256.h"
+#include "server/verified_release.h"
+#include "support/temp_dir.h"
+
+namespace ludorin {
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Outcome run_tool(std::vector<std::string> args) {
+  args.insert(args.begin(), "ludorin-tool");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  std::ostringstream out, err;
+  const int status = tool::run(static_cast<int>(argv.size()), argv.data(), out, err);
+  return {status, out.str(), err.str()};
+}
+
+class ToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::write_text(dir_ / "lin" / "bin" / "spiel", "linux-programm");
+    test::write_text(dir_ / "lin" / "daten" / "a.dat", "gleich");
+    test::write_text(dir_ / "lin" / "daten" / "b.dat", "gleich");
+    test::write_text(dir_ / "win" / "Spiel.exe", "MZ");
+    auto key = run_tool({"keygen", "--secret", secret()});
+    ASSERT_EQ(key.status, 0) << key.err;
+    public_key_ = key.out.substr(0, 64);
+  }
+  std::string secret() const { return (dir_ / "secret.key").string(); }
+  std::string srv() const { return (dir_ / "srv").string(); }
+  Outcome publish(std::vector<std::string> extra, const std::string& id = "demo") {
+    std::vector<std::string> args{"publish", "--secret", secret(), "--server", srv(), "--id", id,
+                                  "--name", "Demo", "--version", "1"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return run_tool(args);
+  }
+  std::vector<std::string> both_builds() const {
+    return {"--build", "linux=" + (dir_ / "lin").string(), "--exe", "linux=./bin//spiel",
+            "--build", "windows=" + (dir_ / "win").string(), "--exe", "windows=Spiel.exe",
+            "--args", "windows=--voll", "--args", "windows=-x"};
+  }
+
+  test::TempDir dir_;
+  std::string public_key_;
+};
+
+TEST_F(ToolTest, KeygenWritesAPrivateSecretAndNeverOverwrites) {
+  EXPECT_EQ(public_key_.size(), 64u);
+  EXPECT_EQ(public_key_.find_first_not_of("0123456789abcdef"), std::string::npos);
+  struct stat st{};
+  ASSERT_EQ(::stat(secret().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const std::string secret_text = test::read_text(secret());
+  EXPECT_EQ(secret_text.size(), 65u);
+  EXPECT_EQ(secret_text.find(public_key_), std::string::npos);
+
+  auto again = run_tool({"keygen", "--secret", secret()});
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(again.out, "");
+  EXPECT_EQ(again.err, "Fehler: Schlüsseldatei " + secret() + " konnte nicht angelegt werden: File exists (os error 17)\n");
+  EXPECT_EQ(test::read_text(secret()), secret_text);
+}
+
+TEST_F(ToolTest, SignWritesASignatureTheProgramAccepts) {
+  const auto manifest = dir_ / "latest.json";
+  test::write_text(manifest, "beliebige Bytes\n");
+  auto signed_ = run_tool({"sign", "--secret", secret(), manifest.string()});
+  ASSERT_EQ(signed_.status, 0) << signed_.err;
+  const std::string sig = test::read_text(manifest.string() + ".sig");
+  ASSERT_EQ(sig.size(), 129u);
+  EXPECT_EQ(sig.back(), '\n');
+  EXPECT_TRUE(verify_release_signature("beliebige Bytes\n", sig, {public_key_}));
+  EXPECT_FALSE(verify_release_signature("beliebige Bytes", sig, {public_key_}));
+}
+
+TEST_F(ToolTest, PublishStoresObjectsManifestAndCatalog) {
+  auto p = publish(both_builds());
+  ASSERT_EQ(p.status, 0) << p.err;
+
+  const auto manifest = read_file(dir_ / "srv" / "demo" / "latest.json");
+  ASSERT_TRUE(manifest);
+  auto release = parse_release(*manifest);
+  ASSERT_TRUE(release) << release.error().text();
+  const PlatformBuild& lin = release->platforms.at("linux");
+  EXPECT_EQ(lin.exe, "bin/spiel");
+  ASSERT_EQ(lin.files.size(), 3u);
+  EXPECT_EQ(lin.files[0].path, "bin/spiel");
+  EXPECT_EQ(lin.files[1].sha256, sha256_hex("gleich"));
+  EXPECT_EQ(lin.files[1].sha256, lin.files[2].sha256);
+  EXPECT_EQ(release->platforms.at("windows").args, (std::vector<std::string>{"--voll", "-x"}));
+  for (const auto& [platform, build] : release->platforms)
+    for (const auto& f : build.files)
+      EXPECT_EQ(sha256_file(dir_ / "srv" / "demo" / "objects" / f.sha256)->sha256, f.sha256);
+  // Three contents, stored once each; no temporary files left.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_ / "srv" / "demo" / "objects"), {}), 3);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_ / "srv" / "demo"), {}), 3);
+
+  auto verified = fetch_verified_release(parse_server_address(srv()), "demo", {public_key_});
+  ASSERT_TRUE(verified) << verified.error().text();
+
+  auto catalog = parse_catalog(test::read_text(dir_ / "srv" / "catalog.json"));
+  ASSERT_TRUE(catalog) << catalog.error().text();
+  EXPECT_EQ(catalog->games,
+            (std::vector<CatalogEntry>{{"demo", "Demo", "1", EntryKind::Game, "", {"linux", "windows"}}}));
+}
+
+TEST_F(ToolTest, PublishReplacesTheEntryAndKeepsOthers) {
+  ASSERT_EQ(publish(both_builds(), "erstes").status, 0);
+  ASSERT_EQ(publish(both_builds(), "demo").status, 0);
+  auto again = publish({"--build", "linux=" + (dir_ / "lin").string(), "--exe", "linux=bin/spiel", "--kind",
+                        "program", "--description", "Neu"},
+                       "erstes");
+  ASSERT_EQ(again.status, 0) << again.err;
+  auto catalog = parse_catalog(test::read_text(dir_ / "srv" / "catalog.json"));
+  ASSERT_TRUE(catalog);
+  ASSERT_EQ(catalog->games.size(), 2u);
+  EXPECT_EQ(catalog->games[0], (CatalogEntry{"erstes", "Demo", "1", EntryKind::Program, "Neu", {"linux"}}));
+  EXPECT_EQ(catalog->games[1].id, "demo");
+}
+
+TEST_F(ToolTest, PublishRefusesBadInputBeforeWritingAnything) {
+  test::write_text(dir_ / "reserved" / "ludorin.toml", "");
+  test::write_text(dir_ / "reserved2" / ".ludorin" / "files.json", "");
+  test::write_text(dir_ / "reserved2" / "run", "");
+  const std::string lin = "linux=" + (dir_ / "lin").string();
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--build", lin, "--exe", "linux=fehlt"}, "Programm fehlt ist keine Datei des Builds linux"},
+      {{"--build", lin, "--exe", "linux=../lin/bin/spiel"}, "Unsicherer Pfad im Release: ../lin/bin/spiel"},
+      {{"--build", "linux=" + (dir_ / "reserved").string(), "--exe", "linux=ludorin.toml"},
+       "Build-Datei ludorin.toml (linux) ist reserviert: die Installation schreibt sie"},
+      {{"--build", "linux=" + (dir_ / "reserved2").string(), "--exe", "linux=run"},
+       "Build-Datei .ludorin/files.json (linux) ist reserviert: die Installation schreibt sie"},
+      {{"--build", lin, "--exe", "windows=x"}, "Programm für windows ohne Build"},
+      {{"--build", lin, "--build", lin, "--exe", "linux=bin/spiel"}, "Build für linux doppelt angegeben"},
+      {{"--build", lin, "--exe", "linux=bin/spiel", "--kind", "demo"},
+       "Unbekannte Art demo (erwartet: game oder program)"},
+      {{"--build", "linux", "--exe", "linux=bin/spiel"}, "Ungültige Angabe linux (erwartet: PLATTFORM=WERT)"},
+  };
+  for (const auto& [args, expected] : cases) {
+    SCOPED_TRACE(expected);
+    auto p = publish(args);
+    EXPECT_EQ(p.status, 1);
+    EXPECT_EQ(p.err, "Fehler: " + expected + "\n");
+  }
+  for (const std::string id : {"..", "a/b", "C:x", ""}) {
+    auto p = publish({"--build", lin, "--exe", "linux=bin/spiel"}, id);
+    EXPECT_EQ(p.err, "Fehler: Unsicherer Pfad im Release: " + id + "\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "srv"));
+}
+
+TEST_F(ToolTest, PublishKeepsACatalogItCannotRead) {
+  test::write_text(dir_ / "srv" / "catalog.json", "{\"games\": [{\"id\": 1}]}");
+  auto p = publish(both_builds());
+  EXPECT_EQ(p.status, 1);
+  EXPECT_EQ(p.err.rfind("Fehler: " + (dir_ / "srv" / "catalog.json").string() + " ist ungültig: invalid type", 0), 0u)
+      << p.err;
+  EXPECT_EQ(test::read_text(dir_ / "srv" / "catalog.json"), "{\"games\": [{\"id\": 1}]}");
+}
+
+TEST_F(ToolTest, VerifyReportsTheReleaseOrTheErrorChain) {
+  ASSERT_EQ(publish(both_builds()).status, 0);
+  auto ok = run_tool({"verify", "--server", srv(), "--id", "demo", "--key", public_key_});
+  ASSERT_EQ(ok.status, 0) << ok.err;
+  EXPECT_EQ(ok.out,
+            "Signatur gültig\nName: Demo\nVersion: 1\nBuilds: linux, windows\nBuild für dieses System: linux\n"
+            "Noch zu laden: 20 B (2 Dateien)\n");
+
+  auto missing = run_tool({"verify", "--server", srv(), "--id", "nichts", "--key", public_key_});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "Fehler: " + (dir_ / "srv" / "nichts" / "latest.json").string() +
+                             " nicht lesbar: No such file or directory (os error 2)\n");
+
+  // Without --key the saved settings count; the test home has none.
+  auto no_keys = run_tool({"verify", "--server", srv(), "--id", "demo"});
+  EXPECT_EQ(no_keys.err, "Fehler: Kein vertrauenswürdiger Schlüssel eingetragen (Einstellungen > Sicherheit)\n");
+}
+
+}  // namespace
+}  // namespace ludorin

@@ -1,0 +1,29 @@
+#pragma once
+// What every ludorin-tool command shares: where it writes and how it ends.
+
+#include <CLI/CLI.hpp>
+
+#include <ostream>
+
+#include "core/error.h"
+
+namespace ludorin::tool {
+
+struct CommandContext {
+  std::ostream& out;
+  std::ostream& err;
+  int status = 0;
+};
+
+// The whole error chain on standard error; exit status 1.
+inline int report_error(CommandContext& ctx, const Error& error) {
+  ctx.err << "Fehler: " << error.text() << "\n";
+  return 1;
+}
+
+void add_keygen_command(CLI::App& app, CommandContext& ctx);
+void add_sign_command(CLI::App& app, CommandContext& ctx);
+void add_publish_command(CLI::App& app, CommandContext& ctx);
+void add_verify_command(CLI::App& app, CommandContext& ctx);
+
+}  // namespace ludorin::tool

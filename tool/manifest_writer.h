@@ -1,0 +1,16 @@
+#pragma once
+// Renders the files a server publishes, in the forms the program reads.
+
+#include <string>
+
+#include "server/catalog.h"
+#include "server/release.h"
+
+namespace ludorin::tool {
+
+// latest.json, indented, keys in the order of the format.
+std::string render_release(const Release& release);
+// catalog.json, indented.
+std::string render_catalog(const Catalog& catalog);
+
+}  // namespace ludorin::tool
