@@ -1,0 +1,117 @@
+#include "app/library_view.h"
+
+#include <map>
+#include <set>
+
+#include "core/format.h"
+#include "library/lower_case.h"
+
+namespace ludorin {
+
+namespace {
+
+constexpr Rgb kNeutral{70, 70, 90};
+constexpr Rgb kYes{40, 120, 60};
+constexpr Rgb kNo{110, 40, 40};
+constexpr Rgb kVia{150, 110, 30};
+constexpr Rgb kSource{60, 60, 60};
+
+}  // namespace
+
+std::vector<FilterButton> filter_buttons(LibraryFilter current) {
+  std::vector<FilterButton> out = {
+      {LibraryFilter::All, "Alle"}, {LibraryFilter::Games, "Spiele"}, {LibraryFilter::Programs, "Programme"}};
+  for (auto& b : out) b.selected = b.filter == current;
+  return out;
+}
+
+bool entry_visible(const LibraryEntry& entry, LibraryFilter filter, const std::string& lowered_search) {
+  if (filter == LibraryFilter::Games && entry.kind != EntryKind::Game) return false;
+  if (filter == LibraryFilter::Programs && entry.kind != EntryKind::Program) return false;
+  return lowered_search.empty() || lower_case(entry.name).find(lowered_search) != std::string::npos;
+}
+
+LibraryListView library_list_view(App& app) {
+  LibraryListView view;
+  view.spinner = app.scan_running();
+  if (app.library().empty()) {
+    if (!view.spinner) view.empty_text = kEmptyLibraryText;
+    return view;
+  }
+  // Copies, so no lock is held while the rows are built or drawn.
+  const std::set<std::string> running = app.running_ids()->copy();
+  std::set<std::string> updates;
+  for (const auto& [id, status] : *app.update_statuses()->lock())
+    if (status.kind == UpdateStatus::Kind::Available) updates.insert(id);
+
+  const std::string search = lower_case(app.search_text);
+  for (const LibraryEntry& e : app.library()) {
+    if (!entry_visible(e, app.filter, search)) continue;
+    LibraryRow row{e.id, e.name, app.selected == e.id};
+    if (running.contains(e.id)) row.label += "  (läuft)";
+    if (updates.contains(e.id)) row.label += "  (Update)";
+    view.rows.push_back(std::move(row));
+  }
+  return view;
+}
+
+std::vector<Badge> entry_badges(const LibraryEntry& e) {
+  std::vector<Badge> out;
+  out.push_back({e.kind == EntryKind::Game ? "Spiel" : "Programm", kNeutral});
+  if (!e.version.empty()) out.push_back({"v" + e.version, kNeutral});
+  out.push_back(e.windows ? Badge{"Windows: ja", kYes} : Badge{"Windows: nein", kNo});
+  if (e.linux) out.push_back({"Linux: nativ", kYes});
+  else if (e.windows) out.push_back({"Linux: über Proton", kVia});
+  else out.push_back({"Linux: nein", kNo});
+  out.push_back({std::string(entry_source_label(e.source)), kSource});
+  return out;
+}
+
+std::optional<DetailsView> details_view(App& app, Os os, const RunnerAvailability& runners) {
+  if (!app.selected) return std::nullopt;
+  const LibraryEntry* found = app.find_entry(*app.selected);
+  if (found == nullptr) return std::nullopt;
+  const LibraryEntry& e = *found;
+
+  DetailsView v;
+  v.id = e.id;
+  v.heading = e.name;
+  v.badges = entry_badges(e);
+  v.status = launch_status(e, os, app.config().linux_runner, runners);
+  v.status_line = "Auf diesem System: " + std::string(launch_status_label(v.status)) + " – " +
+                  std::string(launch_status_explanation(v.status));
+  v.description = e.description;
+
+  // One lock at a time, each released before the next.
+  const bool running = app.running_ids()->lock()->contains(e.id);
+  const bool job_pending = app.downloads()->has_unfinished_job(e.id);
+  PlayStats stats;
+  {
+    auto state = app.shared_state()->lock();
+    if (auto it = state->play.find(e.id); it != state->play.end()) stats = it->second;
+  }
+  v.start_label = running ? "Läuft …" : "Starten";
+  v.start_enabled = allows_start(v.status) && !job_pending && !running;
+
+  v.stats = {
+      {"Spielzeit", format_duration(stats.seconds)},
+      {"Zuletzt gestartet", format_relative_time(stats.last_played, app.clock().unix_seconds())},
+      {"Starts", std::to_string(stats.launches)},
+      {"Ordner", e.dir.string(), true},
+  };
+  if (e.update) v.stats.push_back({"Update-Server", e.update->server, true});
+
+  switch (e.source) {
+    case EntrySource::Installed: v.footer = DetailsFooter::InstalledActions; break;
+    case EntrySource::Manual: v.footer = DetailsFooter::RemoveButton; break;
+    case EntrySource::ProjectFolder:
+      if (v.status == LaunchStatus::Unavailable) {
+        v.footer = DetailsFooter::Hint;
+        v.hint = "Tipp: In der ludorin.toml fehlt ein [launch.windows]- oder [launch.linux]-Eintrag.";
+      }
+      break;
+  }
+  return v;
+}
+
+}  // namespace ludorin
