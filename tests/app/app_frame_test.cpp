@@ -76,7 +76,11 @@ class AppFrame : public ::testing::Test {
     context.clock = &clock_;
     context.repaint = [this] { ++repaints_; };
     context.scanner = [s = scanner_](const Config& c) { return (*s)(c); };
-    return std::make_unique<App>(context);
+    auto app = std::make_unique<App>(context);
+    // Scans are numbered in the order they reach the scanner; let the
+    // startup scan arrive first, so a scan the test starts next is number 1.
+    EXPECT_TRUE(wait_until([&] { return scanner_->started() >= 1; }));
+    return app;
   }
   // Runs frames until the pending scan result has been taken.
   void deliver(App& app, std::size_t scan, std::vector<LibraryEntry> entries) {
