@@ -1,6 +1,7 @@
 #include "tool/tool.h"
 
 #include "tool/command.h"
+#include "tool/list_command.h"
 
 namespace ludorin::tool {
 
@@ -13,6 +14,7 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
   add_sign_command(app, ctx);
   add_publish_command(app, ctx);
   add_verify_command(app, ctx);
+  add_list_command(app, ctx);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -1,0 +1,91 @@
+#include "tool/list_command.h"
+
+#include <rapidjson/ostreamwrapper.h>
+#include <rapidjson/writer.h>
+#include <utf8.h>
+
+#include <iterator>
+#include <memory>
+
+#include "launch/launch_status.h"
+#include "library/scan.h"
+
+namespace ludorin::tool {
+
+namespace {
+
+std::string_view source_name(EntrySource source) {
+  switch (source) {
+    case EntrySource::ProjectFolder: return "project";
+    case EntrySource::Installed: return "installed";
+    case EntrySource::Manual: return "manual";
+  }
+  return "";
+}
+
+// Paths are bytes; what is not UTF-8 in them becomes U+FFFD so the output
+// stays valid text.
+std::string utf8_text(std::string_view bytes) {
+  std::string out;
+  utf8::replace_invalid(bytes.begin(), bytes.end(), std::back_inserter(out));
+  return out;
+}
+
+// A field of a tab-separated line.
+std::string field(std::string_view text) {
+  std::string out = utf8_text(text);
+  for (char& c : out)
+    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+  return out;
+}
+
+}  // namespace
+
+void write_library_lines(const std::vector<LibraryEntry>& library, LinuxRunner runner, std::ostream& out) {
+  for (const LibraryEntry& e : library) {
+    out << field(e.name) << '\t' << field(e.id) << '\t' << field(e.version) << '\t'
+        << entry_source_label(e.source) << '\t' << launch_status_label(launch_status(e, runner)) << '\n';
+  }
+}
+
+void write_library_json(const std::vector<LibraryEntry>& library, LinuxRunner runner, std::ostream& out) {
+  rapidjson::OStreamWrapper stream(out);
+  rapidjson::Writer<rapidjson::OStreamWrapper> w(stream);
+  auto str = [&](std::string_view s) { w.String(s.data(), static_cast<rapidjson::SizeType>(s.size())); };
+  w.StartArray();
+  for (const LibraryEntry& e : library) {
+    w.StartObject();
+    w.Key("id"), str(utf8_text(e.id));
+    w.Key("name"), str(utf8_text(e.name));
+    w.Key("version"), str(utf8_text(e.version));
+    w.Key("kind"), str(entry_kind_name(e.kind));
+    w.Key("source"), str(source_name(e.source));
+    w.Key("status"), str(launch_status_name(launch_status(e, runner)));
+    w.Key("dir"), str(utf8_text(e.dir.string()));
+    w.EndObject();
+  }
+  w.EndArray();
+  stream.Flush();
+  out << '\n';
+}
+
+void add_list_command(CLI::App& app, CommandContext& ctx) {
+  auto json = std::make_shared<bool>(false);
+  CLI::App* cmd = app.add_subcommand(
+      "list",
+      "Bibliothek auflisten, wie Ludorin sie mit den gespeicherten Einstellungen einliest: eine Zeile je "
+      "Eintrag mit Name, ID, Version, Herkunft und Status, durch Tabulatoren getrennt");
+  cmd->add_flag("--json", *json,
+                "Stattdessen ein JSON-Array von Objekten mit id, name, version, kind, source, status und dir");
+  cmd->callback([json, &ctx] {
+    // The saved settings, read like the program reads them; nothing is
+    // written.
+    const Config config = load_config();
+    const auto library = scan_library(config);
+    if (*json) write_library_json(library, config.linux_runner, ctx.out);
+    else write_library_lines(library, config.linux_runner, ctx.out);
+    ctx.status = 0;
+  });
+}
+
+}  // namespace ludorin::tool
