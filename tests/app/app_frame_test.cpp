@@ -44,7 +44,7 @@ class ScriptedScanner {
     return pending_.size();
   }
   // Lets every scan still waiting finish, so no thread outlives the test.
-  ~ScriptedScanner() {
+  void release_all() {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto& p : pending_) {
       try {
@@ -70,6 +70,9 @@ LibraryEntry entry(std::string id) {
 class AppFrame : public ::testing::Test {
  protected:
   AppFrame() : scanner_(std::make_shared<ScriptedScanner>()) {}
+  // The scan threads hold the scanner, so its destructor would never run
+  // while they wait; release them explicitly.
+  ~AppFrame() override { scanner_->release_all(); }
 
   std::unique_ptr<App> make_app() {
     AppContext context;
