@@ -24,7 +24,13 @@ bool inline_selectable(const std::string& label, bool selected) {
 }
 
 void draw_stats(const std::vector<StatRow>& rows) {
-  if (!ImGui::BeginTable("##stats", 2, ImGuiTableFlags_SizingFixedFit)) return;
+  // Column widths are set here rather than fitted: fitting needs a second
+  // frame, and the window draws only when something happens.
+  float label_width = 0.0f;
+  for (const StatRow& row : rows) label_width = std::max(label_width, ImGui::CalcTextSize(row.label.c_str()).x);
+  if (!ImGui::BeginTable("##stats", 2)) return;
+  ImGui::TableSetupColumn("##label", ImGuiTableColumnFlags_WidthFixed, label_width + 16.0f);
+  ImGui::TableSetupColumn("##value", ImGuiTableColumnFlags_WidthStretch);
   for (const StatRow& row : rows) {
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
