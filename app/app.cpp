@@ -9,6 +9,7 @@ namespace ludorin {
 
 App::App(AppContext context)
     : context_(std::move(context)),
+      scheduler_(std::make_shared<RepaintScheduler>(context_.repaint, *context_.clock)),
       config_(load_config()),
       state_(std::make_shared<SharedState>(load_state())),
       running_ids_(std::make_shared<RunningIds>()) {
@@ -143,16 +144,5 @@ void App::apply_download_settings() {
 void App::start_update_checks(std::optional<std::string>) { ++update_check_runs_; }
 
 void App::refresh_catalogs() {}
-
-// --- repaint scheduling --------------------------------------------------------
-
-void App::repaint_within(std::chrono::steady_clock::duration delay) {
-  const auto at = clock().mono() + delay;
-  if (!wake_deadline_ || at < *wake_deadline_) wake_deadline_ = at;
-}
-
-std::optional<std::chrono::steady_clock::time_point> App::take_wake_deadline() {
-  return std::exchange(wake_deadline_, std::nullopt);
-}
 
 }  // namespace ludorin

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/notices.h"
+#include "app/repaint_scheduler.h"
 #include "app/tab.h"
 #include "core/clock.h"
 #include "core/config.h"
@@ -105,12 +106,16 @@ class App {
   const std::function<void()>& repaint() const { return context_.repaint; }
   const Clock& clock() const { return *context_.clock; }
 
-  // --- repaint scheduling (UI thread) ----------------------------------------
+  // --- repaint scheduling ------------------------------------------------------
   // Asks for a frame no later than `delay` from now.
-  void repaint_within(std::chrono::steady_clock::duration delay);
+  void repaint_within(std::chrono::steady_clock::duration delay) { scheduler_->within(delay); }
   // When the frame loop must wake at the latest; nullopt: sleep until input.
   // Reading it clears it, so each request wakes one frame.
-  std::optional<std::chrono::steady_clock::time_point> take_wake_deadline();
+  std::optional<std::chrono::steady_clock::time_point> take_wake_deadline() {
+    return scheduler_->take_deadline();
+  }
+  // For background threads that want a frame later rather than at once.
+  const std::shared_ptr<RepaintScheduler>& repaint_scheduler() const { return scheduler_; }
 
  private:
   void take_scan_result();
@@ -119,6 +124,7 @@ class App {
   void sample_throughput();
 
   AppContext context_;
+  std::shared_ptr<RepaintScheduler> scheduler_;
   Config config_;
   std::shared_ptr<SharedState> state_;
   std::shared_ptr<RunningIds> running_ids_;
@@ -137,7 +143,6 @@ class App {
   std::chrono::steady_clock::time_point last_sample_time_;
   std::uint64_t last_sample_bytes_ = 0;
 
-  std::optional<std::chrono::steady_clock::time_point> wake_deadline_;
 };
 
 }  // namespace ludorin
