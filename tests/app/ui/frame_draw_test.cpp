@@ -1,0 +1,89 @@
+// Draws whole frames of every tab into an ImGui context without a window or
+// GL: catches unbalanced Begin/End, Push/Pop and crashes in the drawing code.
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include "app/app.h"
+#include "app/ui/frame.h"
+#include "app/ui/widgets.h"
+#include "support/fake_clock.h"
+#include "support/temp_dir.h"
+#include "support/wait_until.h"
+
+namespace ludorin {
+namespace {
+
+class FrameDraw : public ::testing::Test {
+ protected:
+  FrameDraw() {
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1100, 680);
+    io.DeltaTime = 1.0f / 60.0f;
+    ui::load_fonts();
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+  }
+  ~FrameDraw() override { ImGui::DestroyContext(); }
+
+  std::unique_ptr<App> make_app(std::vector<LibraryEntry> library) {
+    AppContext context;
+    context.clock = &clock_;
+    context.scanner = [library](const Config&) { return library; };
+    auto app = std::make_unique<App>(context);
+    EXPECT_TRUE(test::wait_until([&] {
+      app->begin_frame();
+      return !app->scan_running();
+    }));
+    return app;
+  }
+
+  // One frame as the window draws it; returns how many vertices it made.
+  int frame(App& app) {
+    ImGui::NewFrame();
+    app.begin_frame();
+    ui::draw_frame(app);
+    ImGui::Render();
+    return ImGui::GetDrawData()->TotalVtxCount;
+  }
+
+  test::TempHome home_;
+  test::FakeClock clock_;
+};
+
+TEST_F(FrameDraw, EveryTabDrawsWithAndWithoutANotice) {
+  LibraryEntry game;
+  game.id = "stern";
+  game.name = "Sternenfeld";
+  game.version = "1.0";
+  game.description = "Ein Weltraumspiel.";
+  game.linux = LaunchTarget{"spiel", {}, {}, std::nullopt};
+  game.update = UpdateSource{"https://example.invalid"};
+  game.source = EntrySource::Installed;
+  LibraryEntry tool;
+  tool.id = "werkzeug";
+  tool.name = "Werkzeug";
+  tool.kind = EntryKind::Program;
+  auto app = make_app({game, tool});
+  for (Tab tab : kTabs) {
+    app->select_tab(tab);
+    EXPECT_GT(frame(*app), 0) << tab_label(tab);
+    app->notify_error("Fehler – mit Gedankenstrich …");
+    EXPECT_GT(frame(*app), 0) << tab_label(tab);
+  }
+  for (const char* id : {"stern", "werkzeug", "weg"}) {
+    app->select_tab(Tab::Library);
+    app->selected = id;
+    EXPECT_GT(frame(*app), 0) << id;
+  }
+}
+
+TEST_F(FrameDraw, EmptyLibraryDraws) {
+  auto app = make_app({});
+  EXPECT_GT(frame(*app), 0);
+}
+
+}  // namespace
+}  // namespace ludorin
