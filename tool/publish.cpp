@@ -3,7 +3,7 @@
 // Order matters for clients reading while this runs: first every object,
 // then the manifest and its signature, then the catalog, each written under
 // a temporary name and renamed into place.
-#include <stdlib.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -82,10 +82,20 @@ Result<std::vector<BuildFile>> list_build(const std::string& platform, const fs:
 // Copies one build file into the object store while hashing it, so the
 // object's name always matches the bytes that were stored.
 Result<FileEntry> store_object(const BuildFile& file, const fs::path& objects) {
-  std::string temp = (objects / ".upload-XXXXXX").string();
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return fail("Objektordner " + objects.string() + " nicht beschreibbar", Error(os_error_text(errno)));
-  ::close(fd);
+  // Created like every other file (0666 less the umask), not private as
+  // mkstemp would make it: the object must be readable by whoever serves the
+  // folder, like the manifest next to it.
+  std::string temp;
+  for (unsigned attempt = 0;; ++attempt) {
+    temp = (objects / (".upload-" + std::to_string(::getpid()) + "-" + std::to_string(attempt))).string();
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      break;
+    }
+    if (errno != EEXIST)
+      return fail("Objektordner " + objects.string() + " nicht beschreibbar", Error(os_error_text(errno)));
+  }
   auto cleanup = [&] {
     std::error_code ignored;
     fs::remove(temp, ignored);

@@ -120,6 +120,26 @@ TEST_F(ToolTest, PublishStoresObjectsManifestAndCatalog) {
             (std::vector<CatalogEntry>{{"demo", "Demo", "1", EntryKind::Game, "", {"linux", "windows"}}}));
 }
 
+TEST_F(ToolTest, PublishedFilesAreReadableByOthersLikeAnyNewFile) {
+  // Whoever serves the folder (a web server's user, a share) must be able to
+  // read objects as well as the manifest; only the secret key is private.
+  const mode_t previous = ::umask(022);
+  auto p = publish(both_builds());
+  ::umask(previous);
+  ASSERT_EQ(p.status, 0) << p.err;
+  auto mode_of = [](const std::filesystem::path& path) {
+    struct stat st{};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 0777;
+  };
+  const auto release_dir = dir_ / "srv" / "demo";
+  EXPECT_EQ(mode_of(release_dir / "latest.json"), 0644u);
+  EXPECT_EQ(mode_of(release_dir / "latest.json.sig"), 0644u);
+  EXPECT_EQ(mode_of(dir_ / "srv" / "catalog.json"), 0644u);
+  for (const auto& object : std::filesystem::directory_iterator(release_dir / "objects"))
+    EXPECT_EQ(mode_of(object.path()), 0644u) << object.path();
+}
+
 TEST_F(ToolTest, PublishReplacesTheEntryAndKeepsOthers) {
   ASSERT_EQ(publish(both_builds(), "erstes").status, 0);
   ASSERT_EQ(publish(both_builds(), "demo").status, 0);
