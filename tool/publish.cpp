@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -51,8 +53,18 @@ Result<std::pair<std::string, std::string>> split_pair(const std::string& text) 
   return std::pair{text.substr(0, eq), text.substr(eq + 1)};
 }
 
-// Files the install itself writes into every version.
-bool is_reserved(const std::string& path) { return path == "ludorin.toml" || path.starts_with(".ludorin/"); }
+// The install writes "ludorin.toml" and the folder ".ludorin" into every
+// version, so a build may hold nothing at or below either name. Compared
+// without regard to ASCII case: on Windows "LUDORIN.TOML" is the same file.
+bool is_reserved(std::string_view path) {
+  const std::string_view first = path.substr(0, path.find('/'));
+  auto is = [&](std::string_view name) {
+    return first.size() == name.size() &&
+           std::equal(first.begin(), first.end(), name.begin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+  };
+  return is("ludorin.toml") || is(".ludorin");
+}
 
 struct BuildFile {
   fs::path source;

@@ -158,6 +158,10 @@ TEST_F(ToolTest, PublishRefusesBadInputBeforeWritingAnything) {
   test::write_text(dir_ / "reserved" / "ludorin.toml", "");
   test::write_text(dir_ / "reserved2" / ".ludorin" / "files.json", "");
   test::write_text(dir_ / "reserved2" / "run", "");
+  // A file or folder in place of what the install writes, in any case.
+  test::write_text(dir_ / "reserved3" / ".ludorin", "");
+  test::write_text(dir_ / "reserved4" / "Ludorin.TOML", "");
+  test::write_text(dir_ / "reserved5" / "ludorin.toml" / "x", "");
   const std::string lin = "linux=" + (dir_ / "lin").string();
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"--build", lin, "--exe", "linux=fehlt"}, "Programm fehlt ist keine Datei des Builds linux"},
@@ -166,6 +170,12 @@ TEST_F(ToolTest, PublishRefusesBadInputBeforeWritingAnything) {
        "Build-Datei ludorin.toml (linux) ist reserviert: die Installation schreibt sie"},
       {{"--build", "linux=" + (dir_ / "reserved2").string(), "--exe", "linux=run"},
        "Build-Datei .ludorin/files.json (linux) ist reserviert: die Installation schreibt sie"},
+      {{"--build", "linux=" + (dir_ / "reserved3").string(), "--exe", "linux=.ludorin"},
+       "Build-Datei .ludorin (linux) ist reserviert: die Installation schreibt sie"},
+      {{"--build", "linux=" + (dir_ / "reserved4").string(), "--exe", "linux=Ludorin.TOML"},
+       "Build-Datei Ludorin.TOML (linux) ist reserviert: die Installation schreibt sie"},
+      {{"--build", "linux=" + (dir_ / "reserved5").string(), "--exe", "linux=ludorin.toml/x"},
+       "Build-Datei ludorin.toml/x (linux) ist reserviert: die Installation schreibt sie"},
       {{"--build", lin, "--exe", "windows=x"}, "Programm für windows ohne Build"},
       {{"--build", lin, "--build", lin, "--exe", "linux=bin/spiel"}, "Build für linux doppelt angegeben"},
       {{"--build", lin, "--exe", "linux=bin/spiel", "--kind", "demo"},
