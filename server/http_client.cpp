@@ -287,6 +287,11 @@ Result<HttpResponse> HttpClient::get(const std::string& url, const HttpHeaders& 
   curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &ca);
   curl_easy_setopt(h, CURLOPT_CAINFO, nullptr);
   curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
+  // The same for an https:// proxy, which curl would otherwise check
+  // against the system's bundle.
+  curl_easy_setopt(h, CURLOPT_PROXY_CAINFO_BLOB, &ca);
+  curl_easy_setopt(h, CURLOPT_PROXY_CAINFO, nullptr);
+  curl_easy_setopt(h, CURLOPT_PROXY_CAPATH, nullptr);
   // Set explicitly (also when empty) so curl's own reading of the
   // environment never applies.
   curl_easy_setopt(h, CURLOPT_PROXY, proxy_.proxy.c_str());

@@ -299,27 +299,59 @@ TEST(HttpClient, RequestsGoThroughTheProxyUnlessTheHostIsExcepted) {
   EXPECT_EQ(proxy.requests().size(), 1u);
 }
 
+// An https server on 127.0.0.1 with a self-signed certificate; not running
+// when openssl cannot make the certificate.
+class SelfSignedServer {
+ public:
+  SelfSignedServer() {
+    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -keyout " +
+                             key() + " -out " + cert() + " >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) return;
+    server_ = std::make_unique<httplib::SSLServer>(cert().c_str(), key().c_str());
+    server_->Get(R"(.*)", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
+    port_ = server_->bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    while (!server_->is_running()) std::this_thread::yield();
+  }
+  ~SelfSignedServer() {
+    if (!server_) return;
+    server_->stop();
+    thread_.join();
+  }
+  bool running() const { return server_ != nullptr; }
+  std::string cert() const { return (dir_ / "cert.pem").string(); }
+  std::string key() const { return (dir_ / "key.pem").string(); }
+  std::string base_url() const { return "https://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  test::TempDir dir_;
+  std::unique_ptr<httplib::SSLServer> server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
 TEST(HttpClient, UntrustedCertificateFailsWithTheTlsText) {
-  test::TempDir dir;
-  const std::string cert = (dir / "cert.pem").string();
-  const std::string key = (dir / "key.pem").string();
-  const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -keyout " +
-                           key + " -out " + cert + " >/dev/null 2>&1";
-  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "openssl cannot make a test certificate";
+  SelfSignedServer server;
+  if (!server.running()) GTEST_SKIP() << "openssl cannot make a test certificate";
   // Even a trust setting that OpenSSL itself would honour does not count:
   // only the compiled-in roots do.
-  test::ScopedEnv ssl_cert_file("SSL_CERT_FILE", cert.c_str());
+  test::ScopedEnv ssl_cert_file("SSL_CERT_FILE", server.cert().c_str());
 
-  httplib::SSLServer server(cert.c_str(), key.c_str());
-  server.Get("/x", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
-  const int port = server.bind_to_any_port("127.0.0.1");
-  std::thread t([&] { server.listen_after_bind(); });
-  while (!server.is_running()) std::this_thread::yield();
-
-  const std::string u = "https://127.0.0.1:" + std::to_string(port) + "/x";
+  const std::string u = server.base_url() + "/x";
   auto body = fetch(u);
-  server.stop();
-  t.join();
+  ASSERT_FALSE(body);
+  ASSERT_EQ(body.error().chain().size(), 2u);
+  EXPECT_EQ(body.error().chain()[0], u);
+  EXPECT_THAT(body.error().chain()[1], HasSubstr("certificate"));
+}
+
+TEST(HttpClient, HttpsProxyMustChainToTheCompiledInRootsToo) {
+  SelfSignedServer proxy;
+  if (!proxy.running()) GTEST_SKIP() << "openssl cannot make a test certificate";
+  test::ScopedEnv ssl_cert_file("SSL_CERT_FILE", proxy.cert().c_str());
+  HttpClient client(ProxySettings{proxy.base_url(), ""});
+  const std::string u = "http://games.invalid/catalog.json";
+  auto body = http_get_whole(client, u);
   ASSERT_FALSE(body);
   ASSERT_EQ(body.error().chain().size(), 2u);
   EXPECT_EQ(body.error().chain()[0], u);
