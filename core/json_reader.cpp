@@ -171,7 +171,7 @@ std::string describe(const Node& node) {
   return "value";
 }
 
-static Error invalid_type(const Document& doc, const Node& node, std::string_view expected) {
+Error invalid_type(const Document& doc, const Node& node, std::string_view expected) {
   return doc.error_at(node.end, fmt::format("invalid type: {}, expected {}", describe(node), expected));
 }
 
@@ -202,15 +202,7 @@ Result<bool> read_bool(const Document& doc, const Node& node) {
 }
 
 Result<std::vector<std::string>> read_string_array(const Document& doc, const Node& node) {
-  if (node.type != Node::Type::Array) return fail(invalid_type(doc, node, "a sequence"));
-  std::vector<std::string> out;
-  out.reserve(node.items.size());
-  for (const Node& item : node.items) {
-    auto s = read_string(doc, item);
-    if (!s) return fail(s.error());
-    out.push_back(std::move(*s));
-  }
-  return out;
+  return read_array(doc, node, read_string);
 }
 
 ObjectReader::ObjectReader(const Document& doc, const Node& node, std::string_view expected)

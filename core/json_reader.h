@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "core/error.h"
@@ -66,6 +67,26 @@ Result<std::uint64_t> read_u64(const Document& doc, const Node& node);
 Result<double> read_f64(const Document& doc, const Node& node);
 Result<bool> read_bool(const Document& doc, const Node& node);
 Result<std::vector<std::string>> read_string_array(const Document& doc, const Node& node);
+
+// "invalid type: {found}, expected {expected}" at the end of the value.
+Error invalid_type(const Document& doc, const Node& node, std::string_view expected);
+
+// An array whose items `read_item` reads, in order; the first item that
+// fails ends the reading with its error.
+template <class Read>
+auto read_array(const Document& doc, const Node& node, Read read_item)
+    -> Result<std::vector<typename std::invoke_result_t<Read, const Document&, const Node&>::value_type>> {
+  using Item = typename std::invoke_result_t<Read, const Document&, const Node&>::value_type;
+  if (node.type != Node::Type::Array) return fail(invalid_type(doc, node, "a sequence"));
+  std::vector<Item> out;
+  out.reserve(node.items.size());
+  for (const Node& item : node.items) {
+    auto value = read_item(doc, item);
+    if (!value) return fail(value.error());
+    out.push_back(std::move(*value));
+  }
+  return out;
+}
 
 // Walks the members of an object in document order. Use it as
 //

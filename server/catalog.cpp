@@ -1,7 +1,5 @@
 #include "server/catalog.h"
 
-#include <fmt/format.h>
-
 #include <optional>
 
 #include "core/json_reader.h"
@@ -40,15 +38,7 @@ Result<CatalogEntry> read_entry(const Document& doc, const Node& node) {
 }
 
 Result<std::vector<CatalogEntry>> read_entries(const Document& doc, const Node& node) {
-  if (node.type != Node::Type::Array)
-    return fail(doc.error_at(node.end, fmt::format("invalid type: {}, expected a sequence", json::describe(node))));
-  std::vector<CatalogEntry> entries;
-  for (const Node& item : node.items) {
-    auto entry = read_entry(doc, item);
-    if (!entry) return fail(entry.error());
-    entries.push_back(std::move(*entry));
-  }
-  return entries;
+  return json::read_array(doc, node, read_entry);
 }
 
 }  // namespace

@@ -31,16 +31,7 @@ Result<FileEntry> read_file_entry(const Document& doc, const Node& node) {
 }
 
 Result<std::vector<FileEntry>> read_files(const Document& doc, const Node& node) {
-  if (node.type != Node::Type::Array)
-    return fail(doc.error_at(node.end, fmt::format("invalid type: {}, expected a sequence", json::describe(node))));
-  std::vector<FileEntry> files;
-  files.reserve(node.items.size());
-  for (const Node& item : node.items) {
-    auto entry = read_file_entry(doc, item);
-    if (!entry) return fail(entry.error());
-    files.push_back(std::move(*entry));
-  }
-  return files;
+  return json::read_array(doc, node, read_file_entry);
 }
 
 Result<std::map<std::string, PlatformBuild>> read_platforms(const Document& doc, const Node& node) {

@@ -66,6 +66,10 @@ TEST(ParseRelease, ErrorsNameTheRuleAndThePosition) {
        "duplicate field `linux` at line 1 column 86"},
       {R"({"id":"a","name":"A","version":"1","platforms":{}} x)", "trailing characters at line 1 column 52"},
       {R"(["id"])", "invalid type: sequence, expected struct Release at line 1 column 6"},
+      {R"({"id":"a","name":"A","version":"1","platforms":{"linux":{"exe":"x","files":{}}}})",
+       "invalid type: map, expected a sequence at line 1 column 77"},
+      {R"({"id":"a","name":"A","version":"1","platforms":{"linux":{"exe":"x","files":[{"path":"p","size":1,"sha256":"s"},7]}}})",
+       "invalid type: integer `7`, expected struct FileEntry at line 1 column 112"},
   };
   for (const auto& [text, expected] : cases) {
     SCOPED_TRACE(text);
@@ -95,6 +99,7 @@ TEST(ParseCatalog, OneBadEntryFailsTheWholeCatalog) {
       {R"({"games":[{"id":"a","name":"A","version":"1","kind":"demo"}]})",
        "unknown variant `demo`, expected `game` or `program` at line 1 column 58"},
       {R"({"games":[],"games":[]})", "duplicate field `games` at line 1 column 19"},
+      {R"({"games":"keine"})", "invalid type: string \"keine\", expected a sequence at line 1 column 16"},
   };
   for (const auto& [text, expected] : cases) {
     SCOPED_TRACE(text);
