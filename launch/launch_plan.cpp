@@ -6,6 +6,16 @@ namespace ludorin {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+fs::path absolute_or_same(const fs::path& path) {
+  std::error_code ec;
+  fs::path absolute = fs::absolute(path, ec);
+  return ec ? path : absolute;
+}
+
+}  // namespace
+
 std::string prefix_folder_name(std::string_view id) {
   // An empty id gets a name no non-empty id can produce.
   if (id.empty()) return "%";
@@ -51,11 +61,14 @@ Result<LaunchPlan> plan_launch(const LibraryEntry& entry, Os os, const LaunchSet
   }
 
   plan.process.program = status == LaunchStatus::Proton ? *runners.umu_run : *runners.wine;
-  plan.process.args.push_back(plan.exe.string());
+  // The runner starts in the working directory, so the paths it is handed
+  // must not depend on ours: a relative exe, or the data folder below "."
+  // when there is no application-data folder, would point elsewhere.
+  plan.process.args.push_back(absolute_or_same(plan.exe).string());
   plan.process.args.insert(plan.process.args.end(), target.args.begin(), target.args.end());
   // Defaults first, so the manifest can choose its own prefix or game id;
   // the user's Proton choice from the settings wins over the manifest.
-  plan.wine_prefix = settings.prefixes_dir / prefix_folder_name(entry.id);
+  plan.wine_prefix = absolute_or_same(settings.prefixes_dir / prefix_folder_name(entry.id));
   plan.process.env["WINEPREFIX"] = plan.wine_prefix->string();
   if (status == LaunchStatus::Proton) plan.process.env["GAMEID"] = kUmuGameId;
   for (const auto& [name, value] : target.env) plan.process.env[name] = value;

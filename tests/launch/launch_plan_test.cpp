@@ -145,6 +145,28 @@ TEST(PlanLaunch, ThroughWine) {
   EXPECT_EQ(plan->process.env, (std::map<std::string, std::string>{{"WINEPREFIX", "/data/prefixes/stern"}}));
 }
 
+TEST(PlanLaunch, RunnerGetsAbsolutePathsWhateverOurDirectory) {
+  // The runner changes into the working directory first, so a relative exe
+  // or prefix (the data folder falls back to "./ludorin") must not reach it.
+  TempDir dir;
+  write_text(dir / "spiele" / "bin" / "spiel.exe", "MZ");
+  const fs::path old_cwd = fs::current_path();
+  fs::current_path(dir.path());
+  const RunnerAvailability runners{std::nullopt, "/usr/bin/wine"};
+  const LaunchSettings settings{LinuxRunner::Auto, "", fs::path(".") / "ludorin" / "prefixes"};
+  auto plan = plan_launch(windows_entry("spiele", {"bin/spiel.exe"}), Os::Linux, settings, runners);
+  fs::current_path(old_cwd);
+  ASSERT_TRUE(plan) << plan.error().text();
+  EXPECT_EQ(plan->exe, fs::path("spiele/bin/spiel.exe"));  // as named in messages
+  EXPECT_EQ(plan->process.workdir, fs::path("spiele/bin"));
+  ASSERT_EQ(plan->process.args.size(), 1u);
+  EXPECT_EQ(fs::path(plan->process.args[0]), dir / "spiele" / "bin" / "spiel.exe");
+  ASSERT_TRUE(plan->wine_prefix);
+  EXPECT_EQ(fs::weakly_canonical(*plan->wine_prefix), dir / "ludorin" / "prefixes" / "stern");
+  EXPECT_TRUE(plan->wine_prefix->is_absolute());
+  EXPECT_EQ(plan->process.env.at("WINEPREFIX"), plan->wine_prefix->string());
+}
+
 TEST(PrefixFolderName, StaysInsideThePrefixesFolder) {
   const std::pair<const char*, const char*> cases[] = {
       {"stern", "stern"},      {"Mein_Spiel-2", "Mein_Spiel-2"}, {"..", "%2E%2E"},
