@@ -1,12 +1,12 @@
 #include "library/manifest.h"
 
 #include <toml++/toml.h>
-#include <unicode/uchar.h>
 #include <utf8.h>
 
 #include <sstream>
 
 #include "core/read_file.h"
+#include "server/text_trim.h"
 
 namespace ludorin {
 
@@ -103,17 +103,6 @@ Result<UpdateSource> read_update(const toml::node& node) {
   return UpdateSource{std::move(*s)};
 }
 
-// Only Unicode white space (or nothing at all): such an id is replaced by
-// the one derived from the name.
-bool blank(std::string_view text) {
-  auto it = text.begin();
-  while (it != text.end()) {
-    const auto cp = utf8::next(it, text.end());
-    if (!u_isUWhiteSpace(static_cast<UChar32>(cp))) return false;
-  }
-  return true;
-}
-
 Result<ProjectManifest> parse_manifest(std::string_view text, const std::string& source) {
   if (!utf8::is_valid(text.begin(), text.end())) return fail("the file is not valid UTF-8");
   toml::table doc;
@@ -153,7 +142,8 @@ Result<ProjectManifest> parse_manifest(std::string_view text, const std::string&
     }
   }
   if (!has_name) return fail("missing " + where("name"));
-  m.id = (!id || blank(*id)) ? slugify(m.name) : std::move(*id);
+  // An id of only Unicode white space (or none) is derived from the name.
+  m.id = (!id || trim_unicode_space(*id).empty()) ? slugify(m.name) : std::move(*id);
   return m;
 }
 
