@@ -53,6 +53,13 @@ Result<Process> start_process(const ProcessSpec& spec) {
 
   posix_spawn_file_actions_t actions;
   if (int err = posix_spawn_file_actions_init(&actions); err != 0) return fail(os_error_text(err));
+  // Only standard input, output and error reach the child: descriptors this
+  // process opened without close-on-exec (partial downloads, sockets) must
+  // not stay open for as long as a game runs.
+  if (int err = posix_spawn_file_actions_addclosefrom_np(&actions, 3); err != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    return fail(os_error_text(err));
+  }
   if (!spec.workdir.empty()) {
     if (int err = posix_spawn_file_actions_addchdir_np(&actions, spec.workdir.c_str()); err != 0) {
       posix_spawn_file_actions_destroy(&actions);

@@ -1,6 +1,8 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -34,6 +36,21 @@ TEST(Process, FailuresToStartAreErrors) {
   auto no_permission = start_process({dir / "not-executable", {}, {}, {}});
   ASSERT_FALSE(no_permission);
   EXPECT_NE(no_permission.error().text().find("Permission denied"), std::string::npos);
+}
+
+TEST(Process, OnlyStandardStreamsAreInherited) {
+  TempDir dir;
+  // Opened without close-on-exec, as fopen and many libraries do.
+  const int fd = ::open((dir / "held").c_str(), O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(fd, 3);
+  const std::string script = "if [ -e /proc/$$/fd/" + std::to_string(fd) +
+                             " ]; then echo open; else echo closed; fi > fd; [ -e /proc/$$/fd/2 ] && echo yes > err";
+  auto p = start_process({"/bin/sh", {"-c", script}, {}, dir.path()});
+  ::close(fd);
+  ASSERT_TRUE(p) << p.error().text();
+  ASSERT_TRUE(wait_for_process(*p));
+  EXPECT_EQ(read_text(dir / "fd"), "closed\n");
+  EXPECT_EQ(read_text(dir / "err"), "yes\n");
 }
 
 TEST(Process, RelativeProgramMeansRelativeToTheCaller) {
