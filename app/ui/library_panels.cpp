@@ -42,6 +42,17 @@ void draw_stats(const std::vector<StatRow>& rows) {
   ImGui::EndTable();
 }
 
+// One row of the list. The name is drawn as plain text over an unlabelled
+// selectable: as a widget label, everything from a "##" in a name on would
+// be taken for its id and not shown.
+bool entry_row(const LibraryRow& row) {
+  const ImVec2 pos = ImGui::GetCursorPos();
+  const bool clicked = ImGui::Selectable("##entry", row.selected);
+  ImGui::SetCursorPos(pos);
+  ImGui::TextUnformatted(row.label.c_str(), row.label.c_str() + row.label.size());
+  return clicked;
+}
+
 // The start button: text of size 18, at least 140 × 36.
 bool start_button(const DetailsView& v) {
   if (fonts().large) ImGui::PushFont(fonts().large);
@@ -78,7 +89,7 @@ void draw_library_list(App& app) {
   ImGui::BeginChild("##entries");
   for (const LibraryRow& row : view.rows) {
     ImGui::PushID(row.id.c_str(), row.id.c_str() + row.id.size());
-    if (ImGui::Selectable(row.label.c_str(), row.selected)) app.selected = row.id;
+    if (entry_row(row)) app.selected = row.id;
     ImGui::PopID();
   }
   if (view.empty_text) ImGui::TextWrapped("%s", view.empty_text->c_str());

@@ -80,6 +80,17 @@ TEST_F(FrameDraw, EveryTabDrawsWithAndWithoutANotice) {
   }
 }
 
+TEST_F(FrameDraw, NamesWithDoubleHashAreShownWhole) {
+  // "#" and "_" are both visible glyphs of one quad each; a name cut at its
+  // "##" (as a widget label would be) draws fewer vertices.
+  auto with_hash = make_app({LibraryEntry{.id = "a", .name = "Spiel ##2"}});
+  auto with_underscores = make_app({LibraryEntry{.id = "a", .name = "Spiel __2"}});
+  frame(*with_hash);  // the first frames lay the windows out
+  frame(*with_underscores);
+  const int hash_vertices = frame(*with_hash);
+  EXPECT_EQ(hash_vertices, frame(*with_underscores));
+}
+
 TEST_F(FrameDraw, EmptyLibraryDraws) {
   auto app = make_app({});
   EXPECT_GT(frame(*app), 0);
