@@ -183,14 +183,6 @@ std::string describe_failure(CURLcode rc, const char* error_buffer, bool followi
   }
 }
 
-struct EasyHandle {
-  CURL* handle = curl_easy_init();
-  curl_slist* headers = nullptr;
-  ~EasyHandle() {
-    curl_slist_free_all(headers);
-    if (handle != nullptr) curl_easy_cleanup(handle);
-  }
-};
 
 }  // namespace
 
@@ -224,21 +216,57 @@ ProxySettings proxy_settings_from_environment() {
   return settings;
 }
 
-// Connections, TLS sessions and DNS answers shared by every request.
+// TLS sessions and DNS answers are shared by every request through a share
+// handle. Connections are not: libcurl does not support one connection cache
+// used by concurrent threads. Instead each easy handle keeps its own idle
+// connection, and finished handles wait in a pool for the next request, so
+// a worker fetching file after file from one server reuses its connection.
 struct HttpClient::Shared {
+  // At most this many handles wait in the pool, each keeping at most one
+  // idle connection: never more than 10 idle connections overall.
+  static constexpr std::size_t kMaxIdleHandles = 10;
+
   CURLSH* share = nullptr;
   std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+  std::mutex pool_mutex;
+  std::vector<CURL*> pool;
 
   Shared() {
     share = curl_share_init();
     curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &lock);
     curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &unlock);
     curl_share_setopt(share, CURLSHOPT_USERDATA, this);
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
     curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
     curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
   }
-  ~Shared() { curl_share_cleanup(share); }
+  ~Shared() {
+    for (CURL* h : pool) curl_easy_cleanup(h);
+    curl_share_cleanup(share);
+  }
+
+  CURL* acquire() {
+    {
+      std::lock_guard<std::mutex> guard(pool_mutex);
+      if (!pool.empty()) {
+        CURL* h = pool.back();
+        pool.pop_back();
+        return h;
+      }
+    }
+    return curl_easy_init();
+  }
+  // Options are cleared; the handle's idle connection stays for reuse.
+  void release(CURL* h) {
+    curl_easy_reset(h);
+    {
+      std::lock_guard<std::mutex> guard(pool_mutex);
+      if (pool.size() < kMaxIdleHandles) {
+        pool.push_back(h);
+        return;
+      }
+    }
+    curl_easy_cleanup(h);
+  }
 
   static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
     static_cast<Shared*>(user)->locks[data].lock();
@@ -247,6 +275,29 @@ struct HttpClient::Shared {
     static_cast<Shared*>(user)->locks[data].unlock();
   }
 };
+
+namespace {
+
+// One request's easy handle, taken from the pool and given back afterwards.
+class PooledHandle {
+ public:
+  explicit PooledHandle(HttpClient::Shared& shared) : shared_(shared), handle(shared.acquire()) {}
+  ~PooledHandle() {
+    if (handle != nullptr) shared_.release(handle);  // resets before the header list goes
+    curl_slist_free_all(headers);
+  }
+  PooledHandle(const PooledHandle&) = delete;
+  PooledHandle& operator=(const PooledHandle&) = delete;
+
+ private:
+  HttpClient::Shared& shared_;
+
+ public:
+  CURL* const handle;
+  curl_slist* headers = nullptr;
+};
+
+}  // namespace
 
 HttpClient::HttpClient(ProxySettings proxy) : proxy_(std::move(proxy)) {
   global_init_once();
@@ -263,7 +314,7 @@ Result<HttpResponse> HttpClient::get(const std::string& url, const HttpHeaders& 
   if (!scheme) return fail(url, Error("bad uri: " + scheme.error().message()));
   if (!is_web_scheme(*scheme)) return fail(url, Error("bad uri: unsupported scheme " + *scheme));
 
-  EasyHandle easy;
+  PooledHandle easy(*shared_);
   if (easy.handle == nullptr) return fail(url, Error(std::string("io: out of memory")));
   CURL* h = easy.handle;
   char error_buffer[CURL_ERROR_SIZE] = {};
@@ -297,8 +348,8 @@ Result<HttpResponse> HttpClient::get(const std::string& url, const HttpHeaders& 
   curl_easy_setopt(h, CURLOPT_PROXY, proxy_.proxy.c_str());
   curl_easy_setopt(h, CURLOPT_NOPROXY, proxy_.no_proxy.c_str());
   curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  // Idle connections: at most 10 kept, each for at most 15 seconds.
-  curl_easy_setopt(h, CURLOPT_MAXCONNECTS, 10L);
+  // One idle connection per pooled handle, closed after 15 seconds unused.
+  curl_easy_setopt(h, CURLOPT_MAXCONNECTS, 1L);
   curl_easy_setopt(h, CURLOPT_MAXAGE_CONN, 15L);
   if (easy.headers != nullptr) curl_easy_setopt(h, CURLOPT_HTTPHEADER, easy.headers);
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &on_header);

@@ -1,7 +1,8 @@
 #pragma once
 // The one HTTP client of the process (libcurl). Every request of every
-// worker goes through it, so keep-alive connections, TLS sessions and DNS
-// answers are shared between threads.
+// worker goes through it: TLS sessions and DNS answers are shared between
+// threads, and finished requests leave their keep-alive connection in a
+// pool for the next one.
 //
 // Errors follow one rule: a request that fails before the final response's
 // head has arrived gives "{url}: {cause}"; a failure while reading the body
@@ -61,8 +62,9 @@ class HttpClient {
   Result<HttpResponse> get(const std::string& url, const HttpHeaders& request_headers,
                            const BodySink& body, const HeadHandler& head = {});
 
- private:
   struct Shared;
+
+ private:
   std::unique_ptr<Shared> shared_;
   ProxySettings proxy_;
 };
