@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "library/lower_case.h"
 #include "library/scan.h"
 
 namespace ludorin {
@@ -40,6 +41,7 @@ void App::start_scan() {
   // A scan still running keeps its own sender; its result lands in a slot
   // nobody reads any more.
   scan_receiver_.emplace(std::move(receiver));
+  context_.repaint();  // the spinner shows at once
   std::thread([config = config_, sender = std::move(sender), scan = context_.scanner,
                repaint = context_.repaint]() mutable {
     sender.send(scan(config));
@@ -52,9 +54,17 @@ void App::take_scan_result() {
   auto result = scan_receiver_->try_receive();
   if (!result) return;
   const bool was_empty = library_.empty();
-  library_ = std::move(*result);
+  set_library(std::move(*result));
   scan_receiver_.reset();
   if (was_empty && config_.check_updates_on_start) start_update_checks();
+}
+
+void App::set_library(std::vector<LibraryEntry> library) {
+  library_ = std::move(library);
+  lowered_names_.clear();
+  lowered_names_.reserve(library_.size());
+  for (const LibraryEntry& e : library_) lowered_names_.push_back(lower_case(e.name));
+  ++library_generation_;
 }
 
 const LibraryEntry* App::find_entry(const std::string& id) const {
@@ -107,6 +117,7 @@ void App::select_tab(Tab tab) {
   // Entering the settings throws away unsaved edits, also from that tab.
   if (tab == Tab::Settings) settings_form_.draft = config_;
   tab_ = tab;
+  context_.repaint();
 }
 
 // --- throughput ----------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/library_list.h"
 #include "app/library_view_state.h"
 #include "app/notices.h"
 #include "app/repaint_scheduler.h"
@@ -73,6 +74,23 @@ class App {
 
   LibraryViewState& library_view_state() { return library_view_; }
   const LibraryViewState& library_view_state() const { return library_view_; }
+  // Each entry's name lower-cased once, when its scan result arrived.
+  const std::vector<std::string>& lowered_names() const { return lowered_names_; }
+  // Counts replacements of the library, so derived data knows when to rebuild.
+  std::uint64_t library_generation() const { return library_generation_; }
+  // The library list's rows, rebuilt only when what they show changes.
+  const LibraryListView& library_rows() { return library_list_.view(*this); }
+  std::uint64_t library_list_rebuilds() const { return library_list_.rebuilds(); }
+
+  // Keyboard and mouse actions of the library tab.
+  void select_entry(const std::string& id);
+  void set_filter(LibraryFilter filter);
+  // Moves the selection `step` rows through the visible list (from no
+  // selection: to the first row going down, the last going up).
+  void move_selection(int step);
+  // Starts the selected entry when its start button would be enabled.
+  void start_selected();
+  void clear_search();
 
   // --- update checks and catalogs --------------------------------------------
   void start_update_checks(std::optional<std::string> id = std::nullopt);
@@ -116,6 +134,7 @@ class App {
   void take_install_completed();
   void take_notices();
   void expire_notice();
+  void set_library(std::vector<LibraryEntry> library);
   void sample_throughput();
 
   AppContext context_;
@@ -129,6 +148,9 @@ class App {
 
   std::optional<OneShot<std::vector<LibraryEntry>>::Receiver> scan_receiver_;
   std::vector<LibraryEntry> library_;
+  std::vector<std::string> lowered_names_;
+  std::uint64_t library_generation_ = 0;
+  LibraryList library_list_;
   std::uint64_t update_check_runs_ = 0;
 
   Tab tab_ = Tab::Library;

@@ -13,6 +13,8 @@ struct LibraryViewState {
   std::string search_text;
   LibraryFilter filter = LibraryFilter::All;
   std::optional<std::string> selected;  // entry id
+  // The keyboard moved the selection: the list scrolls it into view once.
+  bool scroll_to_selected = false;
 };
 
 }  // namespace ludorin

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/app.h"
+
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
@@ -38,7 +40,7 @@ class LibraryViewTest : public ::testing::Test {
   }
   std::vector<std::string> labels() {
     std::vector<std::string> out;
-    for (const auto& row : library_list_view(*app_).rows) out.push_back(row.label);
+    for (const auto& row : library_list_view(*app_).rows) out.push_back(row.label());
     return out;
   }
 
@@ -81,17 +83,17 @@ TEST_F(LibraryViewTest, FilterByKind) {
   EXPECT_FALSE(view.empty_text);
 }
 
-TEST_F(LibraryViewTest, RunningAndUpdateSuffixesAndSelection) {
+TEST_F(LibraryViewTest, RunningAndUpdateMarks) {
   open({entry("a", "Alpha"), entry("b", "Beta"), entry("c", "Gamma")});
   app_->running_ids()->lock()->insert("a");
   app_->running_ids()->lock()->insert("b");
   (*app_->update_statuses()->lock())["a"] = UpdateStatus{UpdateStatus::Kind::Available, "srv", ""};
   (*app_->update_statuses()->lock())["c"] = UpdateStatus{UpdateStatus::Kind::UpToDate, "", ""};
-  app_->library_view_state().selected = "b";
   EXPECT_EQ(library_list_view(*app_).rows,
-            (std::vector<LibraryRow>{{"a", "Alpha  (läuft)  (Update)", false},
-                                     {"b", "Beta  (läuft)", true},
-                                     {"c", "Gamma", false}}));
+            (std::vector<LibraryRow>{{"a", "Alpha", "  (läuft)  (Update)"},
+                                     {"b", "Beta", "  (läuft)"},
+                                     {"c", "Gamma", ""}}));
+  EXPECT_EQ(library_list_view(*app_).rows[0].label(), "Alpha  (läuft)  (Update)");
 }
 
 TEST_F(LibraryViewTest, EmptyLibraryTextOnlyWhenNoScanRuns) {

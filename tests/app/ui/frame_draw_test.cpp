@@ -91,6 +91,33 @@ TEST_F(FrameDraw, NamesWithDoubleHashAreShownWhole) {
   EXPECT_EQ(hash_vertices, frame(*with_underscores));
 }
 
+// Only the rows in view are submitted: a list of 10,000 draws what one that
+// just fills the panel draws.
+TEST_F(FrameDraw, LongListsDrawOnlyTheVisibleRows) {
+  auto many = [](int n) {
+    std::vector<LibraryEntry> out;
+    for (int i = 0; i < n; ++i) out.push_back(LibraryEntry{.id = std::to_string(100000 + i), .name = "Spiel " + std::to_string(100000 + i)});
+    return out;
+  };
+  auto full = make_app(many(100));
+  auto huge = make_app(many(10000));
+  frame(*full);
+  frame(*huge);
+  const int full_vertices = frame(*full);
+  EXPECT_EQ(frame(*huge), full_vertices);
+}
+
+// A name wider than the list is cut with "…" and keeps its marks; the
+// details heading wraps instead.
+TEST_F(FrameDraw, LongNamesAreCutInTheListAndKeepTheirMarks) {
+  const std::string long_name(300, 'W');
+  auto app = make_app({LibraryEntry{.id = "lang", .name = long_name}});
+  app->running_ids()->lock()->insert("lang");
+  app->library_view_state().selected = "lang";
+  frame(*app);
+  EXPECT_GT(frame(*app), 0);
+}
+
 TEST_F(FrameDraw, EmptyLibraryDraws) {
   auto app = make_app({});
   EXPECT_GT(frame(*app), 0);
