@@ -101,11 +101,21 @@ TEST(FetchServerFile, HttpJoinsBaseAndNameUnchanged) {
   auto catalog = fetch_server_file(server, "catalog.json");
   ASSERT_TRUE(catalog) << catalog.error().text();
   EXPECT_EQ(*catalog, "inhalt");
-  // Not checked for HTTP: the server decides what "../" means.
-  auto climbing = fetch_server_file(server, "../x/latest.json");
+  // Not checked for HTTP: the server decides what "." and ".." mean, so
+  // they reach it as written.
+  auto climbing = fetch_server_file(server, "../x/./latest.json");
   ASSERT_TRUE(climbing) << climbing.error().text();
   ASSERT_EQ(paths.size(), 2u);
   EXPECT_EQ(paths[0], "/spiele/catalog.json");
+  EXPECT_EQ(paths[1], "/spiele/../x/./latest.json");
+}
+
+TEST(FetchServerFile, HttpWithoutAHostIsABadUriNotAHostNamedLikeTheFile) {
+  // "http://" alone leaves the base "http:", and curl would otherwise read
+  // "http:/catalog.json" as the host "catalog.json".
+  auto catalog = fetch_server_file(parse_server_address("http://"), "catalog.json");
+  ASSERT_FALSE(catalog);
+  EXPECT_EQ(catalog.error().text(), "http:/catalog.json: bad uri: Unsupported number of slashes following scheme");
 }
 
 }  // namespace
