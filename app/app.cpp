@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "core/saturating.h"
 #include "library/lower_case.h"
 #include "library/scan.h"
 
@@ -146,7 +147,7 @@ void App::sample_throughput() {
 // --- settings ------------------------------------------------------------------
 
 void App::apply_download_settings() {
-  downloads_->apply_download_settings(config_.speed_limit_kib * 1024, config_.max_parallel_downloads);
+  downloads_->apply_download_settings(saturating_mul(config_.speed_limit_kib, 1024), config_.max_parallel_downloads);
 }
 
 // --- update checks and catalogs ------------------------------------------------

@@ -12,19 +12,20 @@
 #include "core/json_reader.h"
 #include "core/paths.h"
 #include "core/read_file.h"
+#include "core/saturating.h"
 
 namespace ludorin {
 
 void record_start(State& state, const std::string& id, std::uint64_t now) {
   PlayStats& stats = state.play[id];
-  stats.launches += 1;
+  stats.launches = saturating_add(stats.launches, 1);
   stats.last_played = now;
 }
 
 void record_exit(State& state, const std::string& id, std::uint64_t elapsed_seconds,
                  std::uint64_t now) {
   PlayStats& stats = state.play[id];
-  stats.seconds += elapsed_seconds;
+  stats.seconds = saturating_add(stats.seconds, elapsed_seconds);
   stats.last_played = now;
 }
 

@@ -3,6 +3,7 @@
 #include <set>
 #include <system_error>
 
+#include "core/saturating.h"
 #include "install/installed_index.h"
 #include "core/hex.h"
 #include "server/release_id.h"
@@ -40,7 +41,7 @@ std::set<std::string> present_content(const fs::path& current) {
 
 std::uint64_t InstallRequest::fetch_bytes() const {
   std::uint64_t total = 0;
-  for (const FileEntry& file : fetch_list) total += file.size;
+  for (const FileEntry& file : fetch_list) total = saturating_add(total, file.size);
   return total;
 }
 

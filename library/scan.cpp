@@ -1,13 +1,13 @@
 #include "library/scan.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <unordered_set>
 
 
 #include "core/text.h"
 #include "library/lower_case.h"
+#include "platform/regular_file.h"
 
 namespace ludorin {
 
@@ -70,9 +70,8 @@ LibraryEntry entry_from_manual(const ManualEntry& manual) {
 }
 
 bool is_windows_program(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  char head[2];
-  if (in && in.read(head, 2) && in.gcount() == 2) return head[0] == 'M' && head[1] == 'Z';
+  // Only a regular file is read: a FIFO here would stall the whole scan.
+  if (auto head = platform::read_regular_file(path, 2); head && head->size() == 2) return *head == "MZ";
   const std::string name = path.filename().string();
   if (name == "..") return false;
   const auto dot = name.rfind('.');

@@ -4,6 +4,7 @@
 #include <deque>
 #include <filesystem>
 #include <future>
+#include <limits>
 #include <mutex>
 
 #include "app/app.h"
@@ -117,6 +118,21 @@ TEST_F(AppFrame, DownloadSettingsAppliedAtStartup) {
   EXPECT_EQ(app->config().max_parallel_downloads, 0u);  // stays 0 in the settings
   EXPECT_EQ(app->downloads()->max_parallel(), 1u);       // but one download runs
   EXPECT_EQ(app->downloads()->speed_limit_bytes(), 1024u);
+}
+
+TEST_F(AppFrame, HugeSpeedLimitsStayLimitsInsteadOfWrappingToNone) {
+  const std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
+  const std::pair<const char*, std::uint64_t> cases[] = {
+      {"18014398509481983", 18014398509481983ull * 1024},  // the largest that fits
+      {"18014398509481984", max},                          // 2^54 KiB: wrapped, it was 0
+      {"9223372036854775807", max},
+  };
+  for (auto [kib, bytes] : cases) {
+    SCOPED_TRACE(kib);
+    test::write_text(home_.data_dir() / "config.toml", std::string("speed_limit_kib = ") + kib + "\n");
+    auto app = make_app();
+    EXPECT_EQ(app->downloads()->speed_limit_bytes(), bytes);
+  }
 }
 
 TEST_F(AppFrame, FirstScanIntoEmptyLibraryStartsUpdateCheck) {

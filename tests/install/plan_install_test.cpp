@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "install/installed_index.h"
@@ -61,6 +62,14 @@ TEST_F(PlanInstallTest, RequestCarriesTheReleaseAndSettings) {
   EXPECT_TRUE(p->keep_previous);
   EXPECT_EQ(paths(p->fetch_list), (std::vector<std::string>{"bin/run", "data/x"}));
   EXPECT_EQ(p->fetch_bytes(), 15u);
+}
+
+TEST_F(PlanInstallTest, FetchBytesStopAtTheLargestSizeInsteadOfWrapping) {
+  const std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
+  const Release r = release({{"linux", build({{"bin/run", max, digest('a')}, {"data/x", 2, digest('b')}})}});
+  auto p = plan(r);
+  ASSERT_TRUE(p) << p.error().text();
+  EXPECT_EQ(p->fetch_bytes(), max);  // wrapped, it was 1
 }
 
 TEST_F(PlanInstallTest, EveryBuildIsValidatedInKeyOrderBeforeOneIsChosen) {
