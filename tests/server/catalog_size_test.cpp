@@ -3,24 +3,17 @@
 // size of the text.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <fmt/format.h>
 
 #include <string>
 
 #include "server/catalog.h"
+#include "support/peak_memory.h"
 
 namespace ludorin {
 namespace {
 
 constexpr std::size_t kSize = 64u << 20;
-
-long peak_kib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
 
 // Entries until the text is kSize long; each carries `ignored` under a key
 // the reader does not know.
@@ -43,12 +36,11 @@ std::string catalog(std::string_view ignored) {
 // The bound: less than twice the text, for entries kept whole.
 TEST(CatalogSize, EntriesCostLessThanTwiceTheirText) {
   const std::string text = catalog("null");
-  const long before = peak_kib();
-  auto result = parse_catalog(text);
-  const long grown = peak_kib() - before;
+  Result<Catalog> result;
+  const std::size_t grown = test::peak_memory_of([&] { result = parse_catalog(text); });
   ASSERT_TRUE(result) << result.error().text();
   EXPECT_GT(result->games.size(), 200'000u);
-  EXPECT_LT(grown, static_cast<long>(text.size() / 1024 * 2)) << "grew by " << grown << " KiB";
+  EXPECT_LT(grown, text.size() * 2) << "grew by " << grown << " bytes";
 }
 
 // What stands under keys nobody reads is checked and dropped: a few entries
@@ -61,12 +53,11 @@ TEST(CatalogSize, IgnoredContentCostsNothing) {
   }
   screenshots += ']';
   const std::string text = catalog(screenshots);
-  const long before = peak_kib();
-  auto result = parse_catalog(text);
-  const long grown = peak_kib() - before;
+  Result<Catalog> result;
+  const std::size_t grown = test::peak_memory_of([&] { result = parse_catalog(text); });
   ASSERT_TRUE(result) << result.error().text();
   EXPECT_EQ(result->games.size(), 8u);
-  EXPECT_LT(grown, 1024) << "grew by " << grown << " KiB";
+  EXPECT_LT(grown, 1u << 20) << "grew by " << grown << " bytes";
 }
 
 }  // namespace
