@@ -14,7 +14,6 @@
 // a missing key, the object's closing brace); a syntax error points at the
 // first byte that does not fit.
 
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -133,7 +132,6 @@ class ArrayReader : public Sink, public ArraySink {
   std::string_view expected() const override { return "a sequence"; }
   ArraySink* array() override { return this; }
   Sink* item() override { return &item_.into(target_->emplace_back()); }
-  ItemReader& item_reader() { return item_; }
  private:
   std::vector<T>* target_ = nullptr;
   ItemReader item_;
@@ -157,7 +155,7 @@ class RecordReader : public Sink, public ObjectSink {
   RecordReader& into(T& target) { target_ = &target; return *this; }
   std::string_view expected() const override { return expected_; }
   ObjectSink* object() override {
-    seen_.reset();
+    seen_.assign(keys_.size(), false);
     return this;
   }
   Result<Sink*> member(std::string_view key) override {
@@ -183,7 +181,7 @@ class RecordReader : public Sink, public ObjectSink {
  private:
   std::string_view expected_;
   std::vector<Key> keys_;
-  std::bitset<16> seen_;
+  std::vector<bool> seen_;
   T* target_ = nullptr;
 };
 
