@@ -5,8 +5,9 @@
 // RapidJSON's SAX reader hands each value straight to a Sink that knows what
 // it expects there, so only the records kept cost memory; values under keys
 // nobody asks for are checked and dropped. Numbers arrive as their text and
-// are converted with std::from_chars, and every string and key must be valid
-// UTF-8 after unescaping.
+// are converted with std::from_chars; one that a double cannot hold (too
+// large, or too small to be told from 0) is an error wherever it stands.
+// Every string and key must be valid UTF-8 after unescaping.
 //
 // Every error reads "{message} at line {line} column {column}", columns
 // counting bytes from 1. An error about a value points at its last byte (the
