@@ -33,7 +33,7 @@ std::string catalog(std::string_view ignored) {
   return text;
 }
 
-// The bound: less than twice the text, for entries kept whole.
+// Entries kept whole cost less than twice their text.
 TEST(CatalogSize, EntriesCostLessThanTwiceTheirText) {
   const std::string text = catalog("null");
   Result<Catalog> result;
