@@ -108,17 +108,22 @@ grey_profile() {
       my $data = <STDIN>;
       $data =~ s/\AP5\s+(\d+)\s+(\d+)\s+\d+\s//s or die "no picture\n";
       my ($width, $height) = ($1, $2);
-      my (%count, @lines);
-      my @pixels = unpack "C*", $data;
-      $count{$_}++ for @pixels;
+      my @count = (0) x 256;
+      $count[$_]++ for unpack "C*", $data;
+      my @greys = sort { $count[$b] <=> $count[$a] } 0 .. 255;
+      print "$greys[0]\n";
       if ($along eq "rows") {
-        @lines = map { [@pixels[$_ * $width .. ($_ + 1) * $width - 1]] } 0 .. $height - 1;
+        for my $y (0 .. $height - 1) {
+          my @line = unpack "C*", substr($data, $y * $width, $width);
+          print "$y ", min(@line), " ", max(@line), "\n";
+        }
       } else {
-        @lines = map { my $x = $_; [map { $pixels[$_ * $width + $x] } 0 .. $height - 1] } 0 .. $width - 1;
+        my @pixels = unpack "C*", $data;
+        for my $x (0 .. $width - 1) {
+          my @line = @pixels[map { $_ * $width + $x } 0 .. $height - 1];
+          print "$x ", min(@line), " ", max(@line), "\n";
+        }
       }
-      my ($background) = sort { $count{$b} <=> $count{$a} } keys %count;
-      print "$background\n";
-      print "$_ ", min(@{$lines[$_]}), " ", max(@{$lines[$_]}), "\n" for 0 .. $#lines;
     ' "$along"
 }
 
