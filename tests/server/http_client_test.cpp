@@ -309,7 +309,7 @@ TEST(HttpClient, RequestsGoThroughTheProxyUnlessTheHostIsExcepted) {
 class SelfSignedServer {
  public:
   SelfSignedServer() {
-    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -keyout " +
+    const std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=127.0.0.1 -keyout " +
                              key() + " -out " + cert() + " >/dev/null 2>&1";
     if (std::system(make.c_str()) != 0) return;
     server_ = std::make_unique<httplib::SSLServer>(cert().c_str(), key().c_str());
