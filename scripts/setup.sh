@@ -11,7 +11,7 @@ packages=(
   cmake ninja-build ccache g++ pkg-config
   libimgui-dev libglfw3-dev libgl-dev libgl1-mesa-dri libegl-mesa0 fonts-dejavu-core
   libcurl4-openssl-dev libssl-dev libsodium-dev rapidjson-dev libtomlplusplus-dev libfmt-dev
-  libexpected-dev libcli11-dev libicu-dev libutfcpp-dev ca-certificates
+  libexpected-dev libcli11-dev libicu-dev libutfcpp-dev ca-certificates openssl
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth xdotool x11-utils imagemagick nginx-light tesseract-ocr tesseract-ocr-deu
 )

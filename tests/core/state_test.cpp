@@ -264,11 +264,13 @@ TEST_F(StateFile, UnusableFileGivesEmptyState) {
 }
 
 TEST_F(StateFile, FileNeverHoldsMoreThan200Records) {
+  // A full history built in memory: saving it after every record would only
+  // add 200 flushes to the disk.
   State s;
-  for (int i = 0; i < 201; ++i) {
-    append_history(s, record(std::to_string(i), 0.5));
-    ASSERT_TRUE(save_state(s).has_value());
-  }
+  for (int i = 0; i < 200; ++i) append_history(s, record(std::to_string(i), 0.5));
+  ASSERT_TRUE(save_state(s).has_value());
+  append_history(s, record("200", 0.5));
+  ASSERT_TRUE(save_state(s).has_value());
   const State back = load_state();
   ASSERT_EQ(back.history.size(), 200u);
   EXPECT_EQ(back.history.front().name, "1");

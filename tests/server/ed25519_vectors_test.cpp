@@ -1,4 +1,4 @@
-// Every case of the shared Ed25519 vectors must get the strict verdict.
+// Every case of the Ed25519 vectors in tests/data must get the strict verdict.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -38,10 +38,9 @@ class VectorReader final : public json::RecordReader<Vector> {
 };
 
 TEST(Ed25519Vectors, StrictVerdictOnEveryCase) {
-  const std::filesystem::path file = LUDORIN_SOURCE_DIR "/../shared/testdata/ed25519/vectors.json";
-  if (!std::filesystem::exists(file)) GTEST_SKIP() << "no test vectors at " << file;
+  const std::filesystem::path file = LUDORIN_SOURCE_DIR "/tests/data/ed25519/vectors.json";
   auto text = read_file(file);
-  ASSERT_TRUE(text) << text.error().text();
+  ASSERT_TRUE(text) << file << ": " << text.error().text();
   std::vector<Vector> cases;
   json::ArrayReader<Vector, VectorReader> reader;
   auto read = json::read(*text, reader.into(cases));

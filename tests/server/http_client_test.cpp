@@ -26,10 +26,6 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-Result<std::string> fetch(const std::string& url, std::size_t limit = kMaxWholeFileBytes) {
-  return http_get_whole(shared_http_client(), url, limit);
-}
-
 // A port on 127.0.0.1 where nobody listens.
 int closed_port() {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -92,8 +88,13 @@ class HttpClientTest : public ::testing::Test {
   }
 
   std::string url(const std::string& path) const { return http_.base_url() + path; }
+  Result<std::string> fetch(const std::string& url) { return http_get_whole(client_, url); }
 
   test::LocalHttpServer http_;
+  // A client of the test's own, declared after the server so it goes first:
+  // its kept-alive connections close with it and the server's stop() does
+  // not wait them out.
+  HttpClient client_;
 };
 
 TEST_F(HttpClientTest, ReadsABody) {
@@ -145,7 +146,7 @@ TEST_F(HttpClientTest, WholeFileFetchStopsAt64MiBWithoutError) {
 TEST_F(HttpClientTest, SendsExtraHeadersAndReportsTheHead) {
   std::string received;
   long status_in_head = 0;
-  auto response = shared_http_client().get(
+  auto response = client_.get(
       url("/echo-range"), {{"Range", "bytes=4-"}},
       [&](std::string_view piece) {
         received.append(piece);
@@ -168,7 +169,7 @@ TEST_F(HttpClientTest, SendsExtraHeadersAndReportsTheHead) {
 
 TEST_F(HttpClientTest, HeadHandlerCanDeclineTheBody) {
   bool body_called = false;
-  auto response = shared_http_client().get(
+  auto response = client_.get(
       url("/ok"), {}, [&](std::string_view) { return body_called = true; },
       [](const HttpResponse&) { return false; });
   ASSERT_TRUE(response) << response.error().text();
@@ -215,7 +216,8 @@ TEST(HttpClient, SharedClientIsCreatedOnceAcrossThreads) {
 
 TEST(HttpClient, ConnectionFailures) {
   const std::string refused = "http://127.0.0.1:" + std::to_string(closed_port()) + "/catalog.json";
-  auto body = fetch(refused);
+  HttpClient client;
+  auto body = http_get_whole(client, refused);
   ASSERT_FALSE(body);
   EXPECT_EQ(body.error().text(), refused + ": connection failed");
 
@@ -239,7 +241,8 @@ TEST(HttpClient, MalformedUrlsAreBadUrisAndNothingIsSent) {
   };
   for (const auto& [u, detail] : cases) {
     SCOPED_TRACE(u);
-    auto body = fetch(u);
+    HttpClient client;
+    auto body = http_get_whole(client, u);
     ASSERT_FALSE(body);
     EXPECT_EQ(body.error().chain(), (std::vector<std::string>{u, "bad uri: " + detail}));
   }
@@ -249,8 +252,9 @@ TEST(HttpClient, MalformedUrlsAreBadUrisAndNothingIsSent) {
 TEST(HttpClient, TheTargetIsSentAsWritten) {
   test::KeepAliveServer server;
   const std::string targets[] = {"/spiele/./a/../b/latest.json", "/../catalog.json", "/a//b/%2e%2e/c"};
+  HttpClient client;
   for (const auto& target : targets) {
-    auto body = fetch(server.base_url() + target);
+    auto body = http_get_whole(client, server.base_url() + target);
     ASSERT_TRUE(body) << body.error().text();
   }
   EXPECT_EQ(server.targets(), std::vector<std::string>(std::begin(targets), std::end(targets)));
@@ -411,7 +415,8 @@ TEST(HttpClient, MalformedRepliesAreProtocolErrors) {
     SCOPED_TRACE(reply);
     test::RawTcpServer raw(reply);
     const std::string u = "http://127.0.0.1:" + std::to_string(raw.port()) + "/catalog.json";
-    auto body = fetch(u);
+    HttpClient client;
+    auto body = http_get_whole(client, u);
     ASSERT_FALSE(body);
     ASSERT_EQ(body.error().chain().size(), 2u);
     EXPECT_EQ(body.error().chain()[0], u);
@@ -421,7 +426,8 @@ TEST(HttpClient, MalformedRepliesAreProtocolErrors) {
 
 TEST(HttpClient, BodyCutShortIsAReadErrorWithoutTheUrl) {
   test::RawTcpServer raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nnur ein Teil");
-  auto body = fetch("http://127.0.0.1:" + std::to_string(raw.port()) + "/catalog.json");
+  HttpClient client;
+  auto body = http_get_whole(client, "http://127.0.0.1:" + std::to_string(raw.port()) + "/catalog.json");
   ASSERT_FALSE(body);
   ASSERT_EQ(body.error().chain().size(), 1u);
   EXPECT_THAT(body.error().text(), StartsWith("io: "));
@@ -472,12 +478,12 @@ TEST(HttpClient, RequestsGoThroughTheProxyUnlessTheHostIsExcepted) {
   EXPECT_EQ(proxy.requests().size(), 1u);
 }
 
-// An https server on 127.0.0.1 with a self-signed certificate; not running
-// when openssl cannot make the certificate.
+// An https server on 127.0.0.1 with a self-signed certificate made by the
+// openssl command; not running when that fails.
 class SelfSignedServer {
  public:
   SelfSignedServer() {
-    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -keyout " +
+    const std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=127.0.0.1 -keyout " +
                              key() + " -out " + cert() + " >/dev/null 2>&1";
     if (std::system(make.c_str()) != 0) return;
     server_ = std::make_unique<httplib::SSLServer>(cert().c_str(), key().c_str());
@@ -505,13 +511,14 @@ class SelfSignedServer {
 
 TEST(HttpClient, UntrustedCertificateFailsWithTheTlsText) {
   SelfSignedServer server;
-  if (!server.running()) GTEST_SKIP() << "openssl cannot make a test certificate";
+  ASSERT_TRUE(server.running()) << "openssl could not make a test certificate";
   // Even a trust setting that OpenSSL itself would honour does not count:
   // only the compiled-in roots do.
   test::ScopedEnv ssl_cert_file("SSL_CERT_FILE", server.cert().c_str());
 
   const std::string u = server.base_url() + "/x";
-  auto body = fetch(u);
+  HttpClient client;
+  auto body = http_get_whole(client, u);
   ASSERT_FALSE(body);
   ASSERT_EQ(body.error().chain().size(), 2u);
   EXPECT_EQ(body.error().chain()[0], u);
@@ -520,7 +527,7 @@ TEST(HttpClient, UntrustedCertificateFailsWithTheTlsText) {
 
 TEST(HttpClient, HttpsProxyMustChainToTheCompiledInRootsToo) {
   SelfSignedServer proxy;
-  if (!proxy.running()) GTEST_SKIP() << "openssl cannot make a test certificate";
+  ASSERT_TRUE(proxy.running()) << "openssl could not make a test certificate";
   test::ScopedEnv ssl_cert_file("SSL_CERT_FILE", proxy.cert().c_str());
   HttpClient client(ProxySettings{proxy.base_url(), ""});
   const std::string u = "http://games.invalid/catalog.json";

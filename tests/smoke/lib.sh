@@ -1,11 +1,18 @@
 # Helpers for the window smoke tests: a private Xvfb, the real program with a
 # temporary HOME, screenshots and a polite close. Source it; not a test itself.
+#
+# Nothing here sleeps for a fixed time: every step waits for what it needs
+# (a display, a window, a drawn picture, an exit) and gives up after a bound
+# that only a broken build reaches.
 
 set -euo pipefail
 
 SMOKE_TMP=$(mktemp -d "${TMPDIR:-/tmp}/ludorin-smoke-XXXXXX")
 XVFB_PID=""
 APP_PID=""
+# Seconds any one wait may take; generous, as nine of these tests may share
+# two cores with llvmpipe.
+WAIT_BOUND=${WAIT_BOUND:-120}
 
 smoke_cleanup() {
   [[ -n "$APP_PID" ]] && kill "$APP_PID" 2>/dev/null || true
@@ -16,17 +23,35 @@ trap smoke_cleanup EXIT
 
 die() { echo "FAIL: $*" >&2; exit 1; }
 
-# Starts Xvfb on a free display and exports DISPLAY.
-start_xvfb() {
-  local fdfile="$SMOKE_TMP/display"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fdfile" 2>"$SMOKE_TMP/xvfb.log" &
-  XVFB_PID=$!
-  for _ in $(seq 1 200); do
-    [[ -s "$fdfile" ]] && break
+# wait_for DESCRIPTION COMMAND...: polls COMMAND until it succeeds. Fails
+# when the bound passes or the program under test ends first.
+wait_for() {
+  local what=$1
+  shift
+  local give_up=$((SECONDS + WAIT_BOUND))
+  until "$@"; do
+    if [[ -n "$APP_PID" ]] && ! kill -0 "$APP_PID" 2>/dev/null; then
+      die "program ended while waiting for $what: $(cat "$SMOKE_TMP/app.log")"
+    fi
+    ((SECONDS < give_up)) || die "gave up waiting for $what"
     sleep 0.05
   done
-  [[ -s "$fdfile" ]] || die "Xvfb did not start: $(cat "$SMOKE_TMP/xvfb.log")"
-  export DISPLAY=":$(tr -d '\n' <"$fdfile")"
+}
+
+# Starts Xvfb on a display no other server uses and exports DISPLAY. Xvfb
+# picks the number itself and writes it once it accepts connections.
+# -noreset: otherwise the server resets whenever its last client leaves (a
+# probe of xdotool, say), and a client connecting meanwhile is refused.
+start_xvfb() {
+  local fdfile="$SMOKE_TMP/display"
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$fdfile" 2>"$SMOKE_TMP/xvfb.log" &
+  XVFB_PID=$!
+  xvfb_ready() {
+    kill -0 "$XVFB_PID" 2>/dev/null || die "Xvfb ended: $(cat "$SMOKE_TMP/xvfb.log")"
+    grep -q '^[0-9][0-9]*$' "$fdfile"
+  }
+  wait_for "Xvfb to start" xvfb_ready
+  export DISPLAY=":$(cat "$fdfile")"
 }
 
 # A fresh HOME whose data directory is $HOME/.local/share/ludorin.
@@ -45,24 +70,98 @@ start_app() {
 
 # Prints the id of the visible window named exactly "Ludorin".
 find_window() {
-  local id=""
-  for _ in $(seq 1 600); do
-    id=$(xdotool search --onlyvisible --name '^Ludorin$' 2>/dev/null | head -n1 || true)
-    [[ -n "$id" ]] && break
-    kill -0 "$APP_PID" 2>/dev/null || die "program ended early: $(cat "$SMOKE_TMP/app.log")"
-    sleep 0.05
-  done
-  [[ -n "$id" ]] || die "no window named Ludorin"
-  echo "$id"
+  local found="$SMOKE_TMP/window-id"
+  window_mapped() {
+    xdotool search --onlyvisible --name '^Ludorin$' 2>/dev/null | head -n1 >"$found" || true
+    [[ -s "$found" ]]
+  }
+  wait_for "a window named Ludorin" window_mapped
+  cat "$found"
 }
 
-# Saves the screen and fails when it is one flat colour.
+# How much the picture varies; 0 for a single flat colour.
+picture_spread() {
+  /usr/bin/convert "$1" -format '%[fx:standard_deviation]' info:
+}
+
+# screenshot WINDOW FILE: the window's content, once it is drawn (not one
+# flat colour).
 screenshot() {
-  local out=$1
-  import -window root "$out"
-  local spread
-  spread=$(/usr/bin/convert "$out" -format '%[fx:standard_deviation]' info:)
-  awk -v s="$spread" 'BEGIN { exit !(s > 0.01) }' || die "screenshot is blank (spread $spread)"
+  local window=$1 out=$2
+  drawn() {
+    import -window "$window" "$out" 2>/dev/null || return 1
+    awk -v s="$(picture_spread "$out")" 'BEGIN { exit !(s > 0.01) }'
+  }
+  wait_for "the window to be drawn" drawn
+}
+
+# grey_profile PICTURE GEOMETRY rows|columns: the darkest and the brightest
+# grey of every row (or column) of a region of the picture, as "INDEX LOW
+# HIGH" lines, after a first line with the background: the most common grey.
+# Perl (always on Debian) because awk is slow over every pixel.
+grey_profile() {
+  local picture=$1 geometry=$2 along=$3
+  /usr/bin/convert "$picture" -crop "$geometry" +repage -colorspace gray -depth 8 pgm:- |
+    perl -MList::Util=min,max -e '
+      my $along = shift;
+      local $/;
+      my $data = <STDIN>;
+      $data =~ s/\AP5\s+(\d+)\s+(\d+)\s+\d+\s//s or die "no picture\n";
+      my ($width, $height) = ($1, $2);
+      my @count = (0) x 256;
+      $count[$_]++ for unpack "C*", $data;
+      my @greys = sort { $count[$b] <=> $count[$a] } 0 .. 255;
+      print "$greys[0]\n";
+      if ($along eq "rows") {
+        for my $y (0 .. $height - 1) {
+          my @line = unpack "C*", substr($data, $y * $width, $width);
+          print "$y ", min(@line), " ", max(@line), "\n";
+        }
+      } else {
+        my @pixels = unpack "C*", $data;
+        for my $x (0 .. $width - 1) {
+          my @line = @pixels[map { $_ * $width + $x } 0 .. $height - 1];
+          print "$x ", min(@line), " ", max(@line), "\n";
+        }
+      }
+    ' "$along"
+}
+
+# text_lines_of_last_panel PICTURE X0 WIDTH: the lines of text in a column
+# of the picture (X0 to X0+WIDTH), in the last stretch between horizontal
+# rules that holds any: "TOP BOTTOM" per line, top to bottom. A rule is a
+# row of one grey other than the background (a separator or a window
+# border); text is any pixel far brighter than the background. Rows of text
+# less than 3 pixels apart are one line (the dots of an "Ä").
+text_lines_of_last_panel() {
+  grey_profile "$1" "${3}x100000+${2}+0" rows |
+    awk '
+      NR == 1 { bg = $1; top = -1; next }
+      function end_line() { if (top >= 0) { lines = lines top " " bottom "\n"; top = -1 } }
+      $2 == $3 && $2 != bg {
+        end_line()
+        if (lines != "") { kept = lines; lines = "" }
+        next
+      }
+      $3 > bg + 140 {
+        if (top >= 0 && $1 - bottom < 3) bottom = $1
+        else { end_line(); top = $1; bottom = $1 }
+      }
+      END {
+        end_line()
+        if (lines != "") kept = lines
+        printf "%s", kept
+      }
+    '
+}
+
+# first_vertical_rule PICTURE Y0 HEIGHT X0: the first column right of X0
+# that is one grey other than the background from Y0 to Y0+HEIGHT: the
+# border between two panels side by side.
+first_vertical_rule() {
+  grey_profile "$1" "100000x${3}+0+${2}" columns |
+    awk -v from="$4" 'NR == 1 { bg = $1; next } !found && $1 > from && $2 == $3 && $2 != bg { found = $1 }
+                      END { if (found) print found }'
 }
 
 # Closes the window as a window manager would and returns the exit status.
@@ -77,10 +176,10 @@ close_and_wait() {
 
 # --- reading the screen -------------------------------------------------------
 
-# OCR of the whole screen: one line per word, "x y width height word", in
-# screen pixels.
-screen_words() {
-  import -window root "$SMOKE_TMP/ocr.png"
+# OCR of the window WINDOW: one line per word, "x y width height word", in
+# the window's pixels.
+window_words() {
+  import -window "$1" "$SMOKE_TMP/ocr.png"
   picture_words "$SMOKE_TMP/ocr.png"
 }
 
@@ -94,30 +193,31 @@ picture_words() {
     awk -F'\t' 'NR > 1 && $12 != "" { printf "%d %d %d %d %s\n", $7 / 2, $8 / 2, $9 / 2, $10 / 2, $12 }'
 }
 
-# Waits until a word containing TEXT is on the screen (or, with "absent",
-# until none is) and prints the first match. The bound only keeps a broken
-# build from hanging.
+# wait_for_text WINDOW TEXT [absent]: waits until a word containing TEXT is
+# in the window (or, with "absent", until none is) and prints the first
+# match.
 wait_for_text() {
-  local text=$1 mode=${2:-present} words match
-  for _ in $(seq 1 100); do
+  local window=$1 text=$2 mode=${3:-present} words match
+  local give_up=$((SECONDS + WAIT_BOUND))
+  while ((SECONDS < give_up)); do
     kill -0 "$APP_PID" 2>/dev/null || die "program ended early: $(cat "$SMOKE_TMP/app.log")"
-    words=$(screen_words)
+    words=$(window_words "$window")
     match=$(grep -F -- "$text" <<<"$words" | head -n1 || true)
     if [[ "$mode" == present && -n "$match" ]]; then echo "$match"; return 0; fi
     if [[ "$mode" == absent && -z "$match" ]]; then return 0; fi
   done
   [[ -n "${SMOKE_KEEP:-}" ]] && cp "$SMOKE_TMP/ocr.png" "$SMOKE_KEEP"
-  die "waited in vain for '$text' to be $mode on the screen; it shows: $(awk '{ printf "%s ", $5 }' <<<"$words")"
+  die "waited in vain for '$text' to be $mode in the window; it shows: $(awk '{ printf "%s ", $5 }' <<<"$words")"
 }
 
-# Moves to the middle of the word (the leftmost where it stands more than
-# once) and presses and releases at once, as a
+# quick_click_on WINDOW TEXT: moves to the middle of the word (the leftmost
+# where it stands more than once) and presses and releases at once, as a
 # touchpad tap does; the mouse then stays there.
 quick_click_on() {
-  local x y w h _
-  wait_for_text "$1" >/dev/null
-  read -r x y w h _ <<<"$(grep -F -- "$1" <<<"$(screen_words)" | sort -n -k1,1 | head -n1)"
-  xdotool mousemove $((x + w / 2)) $((y + h / 2)) mousedown 1 mouseup 1
+  local window=$1 x y w h _
+  wait_for_text "$window" "$2" >/dev/null
+  read -r x y w h _ <<<"$(grep -F -- "$2" <<<"$(window_words "$window")" | sort -n -k1,1 | head -n1)"
+  xdotool mousemove --window "$window" $((x + w / 2)) $((y + h / 2)) mousedown 1 mouseup 1
 }
 
 # Of the named list rows, prints those drawn with a highlight behind them:
@@ -141,10 +241,4 @@ highlighted_rows() {
 pixel_at() { /usr/bin/convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
 
 # Waits for a file to appear.
-wait_for_file() {
-  for _ in $(seq 1 600); do
-    [[ -e "$1" ]] && return 0
-    sleep 0.05
-  done
-  die "waited in vain for $1"
-}
+wait_for_file() { wait_for "$1 to appear" test -e "$1"; }

@@ -37,27 +37,27 @@ TOML
 start_xvfb
 start_app "$ludorin"
 window=$(find_window)
-wait_for_text "Sternenfeld" >/dev/null
+wait_for_text "$window" "Sternenfeld" >/dev/null
 
 # Nordlicht, then Sternenfeld, each with one quick click.
-quick_click_on "Nordlicht"
-wait_for_text "Wähle" absent >/dev/null  # the details of the selection replace the hint
-quick_click_on "Sternenfeld"
-wait_for_text "Starten" >/dev/null
-screenshot "$SMOKE_TMP/selected.png"
+quick_click_on "$window" "Nordlicht"
+wait_for_text "$window" "Wähle" absent >/dev/null  # the details of the selection replace the hint
+quick_click_on "$window" "Sternenfeld"
+wait_for_text "$window" "Starten" >/dev/null
+screenshot "$window" "$SMOKE_TMP/selected.png"
 highlighted=$(highlighted_rows "$SMOKE_TMP/selected.png" Nordlicht Sternenfeld)
 [[ "$highlighted" == "Sternenfeld" ]] || die "highlighted rows: '$highlighted', expected only Sternenfeld"
 
 # Start it and keep the mouse still: the marks must show by themselves.
-quick_click_on "Starten"
+quick_click_on "$window" "Starten"
 wait_for_file "$running"
-wait_for_text "läuft" >/dev/null || die "no running mark after the start"
-screenshot "${SMOKE_SHOT:-$SMOKE_TMP/running.png}"
+wait_for_text "$window" "läuft" >/dev/null || die "no running mark after the start"
+screenshot "$window" "${SMOKE_SHOT:-$SMOKE_TMP/running.png}"
 
 # The program ends; the window follows on its own.
 rm -f "$running"
-wait_for_text "läuft" absent >/dev/null || die "the running mark stayed after the program ended"
-wait_for_text "Starten" >/dev/null
+wait_for_text "$window" "läuft" absent >/dev/null || die "the running mark stayed after the program ended"
+wait_for_text "$window" "Starten" >/dev/null
 
 close_and_wait "$window" "$closer" || die "exit status $? after closing, expected 0"
 echo "responsive window smoke test passed"

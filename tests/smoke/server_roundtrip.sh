@@ -61,11 +61,14 @@ expect_rejected() {
 
 expect_ok "$srv"
 
-# nginx serving the folder on a free port of 127.0.0.1.
+# nginx serving the folder on a free port of 127.0.0.1. nginx cannot say
+# which port it got, so it tries ports below the range the system hands out
+# for port 0 (where the other tests' servers and all outgoing connections
+# live), and another one while the port is taken.
 chmod 755 "$work"
 port=
 for attempt in $(seq 1 20); do
-  candidate=$((20000 + RANDOM % 40000))
+  candidate=$((20000 + RANDOM % 12000))
   cat > "$work/nginx.conf" <<CONF
 worker_processes 1;
 daemon off;
@@ -85,11 +88,15 @@ http {
   }
 }
 CONF
+  rm -f "$work/nginx.pid"
   "$nginx" -p "$work" -c "$work/nginx.conf" -e "$work/nginx-error.log" &
   nginx_pid=$!
-  for _ in $(seq 1 100); do
-    if (exec 3<>"/dev/tcp/127.0.0.1/$candidate") 2>/dev/null; then port=$candidate; break; fi
-    kill -0 "$nginx_pid" 2>/dev/null || break
+  # The pid file appears once nginx listens; a port that is taken ends it
+  # instead. (A connection would not tell: it may reach whoever holds the
+  # port.)
+  give_up=$((SECONDS + 120))
+  while kill -0 "$nginx_pid" 2>/dev/null && ((SECONDS < give_up)); do
+    if [[ $(cat "$work/nginx.pid" 2>/dev/null) == "$nginx_pid" ]]; then port=$candidate; break; fi
     sleep 0.05
   done
   [[ -n $port ]] && break

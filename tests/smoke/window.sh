@@ -21,8 +21,7 @@ head -c 7 "$SMOKE_TMP/err" | grep -q '^Error: ' || die "without a display: stder
 start_xvfb
 start_app "$ludorin"
 window=$(find_window)
-sleep 0.5  # let the first frames reach the screen before the picture
-screenshot "${SMOKE_SHOT:-$SMOKE_TMP/window.png}"
+screenshot "$window" "${SMOKE_SHOT:-$SMOKE_TMP/window.png}"
 close_and_wait "$window" "$closer" || die "exit status $? after closing, expected 0"
 [[ ! -e "$DATA_DIR" ]] || die "the data directory was written: $(ls -R "$DATA_DIR")"
 echo "window smoke test passed"

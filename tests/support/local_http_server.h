@@ -15,7 +15,7 @@ class LocalHttpServer {
   LocalHttpServer(const LocalHttpServer&) = delete;
   LocalHttpServer& operator=(const LocalHttpServer&) = delete;
 
-  // Register handlers before start().
+  // Register handlers (and any keep-alive settings) before start().
   httplib::Server& server() { return server_; }
   void start();
   int port() const { return port_; }
