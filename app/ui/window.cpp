@@ -60,7 +60,7 @@ void render(GLFWwindow* window) {
 
 }  // namespace
 
-Status run_main_window() {
+Status run_main_window(const std::filesystem::path& data_dir) {
   glfwSetErrorCallback(remember_glfw_error);
   if (!glfwInit()) return fail(glfw_error("Grafiksystem konnte nicht gestartet werden"));
 
@@ -91,6 +91,7 @@ Status run_main_window() {
   {
     // Built only now that the window and its GL context exist.
     AppContext context;
+    context.data_dir = data_dir;
     context.repaint = [] { glfwPostEmptyEvent(); };
     App app(std::move(context));
 

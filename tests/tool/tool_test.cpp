@@ -11,6 +11,7 @@
 #include "server/release.h"
 #include "server/sha256.h"
 #include "server/verified_release.h"
+#include "support/fake_clock.h"
 #include "support/temp_dir.h"
 
 namespace ludorin {
@@ -22,17 +23,18 @@ struct Outcome {
   std::string err;
 };
 
-Outcome run_tool(std::vector<std::string> args) {
-  args.insert(args.begin(), "ludorin-tool");
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  std::ostringstream out, err;
-  const int status = tool::run(static_cast<int>(argv.size()), argv.data(), out, err);
-  return {status, out.str(), err.str()};
-}
-
 class ToolTest : public ::testing::Test {
  protected:
+  Outcome run_tool(std::vector<std::string> args) {
+    args.insert(args.begin(), "ludorin-tool");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    std::ostringstream out, err;
+    const int status = tool::run(static_cast<int>(argv.size()), argv.data(), out, err, {data_dir(), &clock_});
+    return {status, out.str(), err.str()};
+  }
+  std::filesystem::path data_dir() const { return dir_ / "data" / "ludorin"; }
+
   void SetUp() override {
     test::write_text(dir_ / "lin" / "bin" / "spiel", "linux-programm");
     test::write_text(dir_ / "lin" / "daten" / "a.dat", "gleich");
@@ -57,6 +59,7 @@ class ToolTest : public ::testing::Test {
   }
 
   test::TempDir dir_;
+  test::FakeClock clock_;
   std::string public_key_;
 };
 
