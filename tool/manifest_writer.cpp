@@ -23,6 +23,13 @@ void strings(Writer& w, const char* key, const std::vector<std::string>& values)
   w.EndArray();
 }
 
+void raw_members(Writer& w, const std::vector<RawMember>& members) {
+  for (const RawMember& m : members) {
+    w.Key(m.key.data(), static_cast<rapidjson::SizeType>(m.key.size()));
+    w.RawValue(m.value.data(), m.value.size(), rapidjson::kObjectType);
+  }
+}
+
 std::string finish(const rapidjson::StringBuffer& out) { return std::string(out.GetString(), out.GetSize()) + "\n"; }
 
 }  // namespace
@@ -65,14 +72,15 @@ std::string render_release(const Release& r) {
   return finish(out);
 }
 
-std::string render_catalog(const Catalog& catalog) {
+std::string render_catalog(const Catalog& catalog, const CatalogExtras& extras) {
   rapidjson::StringBuffer out;
   Writer w(out);
   w.SetIndent(' ', 2);
   w.StartObject();
   w.Key("games");
   w.StartArray();
-  for (const CatalogEntry& e : catalog.games) {
+  for (std::size_t i = 0; i < catalog.games.size(); ++i) {
+    const CatalogEntry& e = catalog.games[i];
     w.StartObject();
     field(w, "id", e.id);
     field(w, "name", e.name);
@@ -80,9 +88,11 @@ std::string render_catalog(const Catalog& catalog) {
     field(w, "kind", entry_kind_name(e.kind));
     field(w, "description", e.description);
     strings(w, "platforms", e.platforms);
+    if (i < extras.entries.size()) raw_members(w, extras.entries[i]);
     w.EndObject();
   }
   w.EndArray();
+  raw_members(w, extras.top);
   w.EndObject();
   return finish(out);
 }
