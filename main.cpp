@@ -6,9 +6,10 @@
 #include <iostream>
 
 #include "app/ui/window.h"
+#include "core/paths.h"
 
 int main() {
-  const auto result = ludorin::ui::run_main_window();
+  const auto result = ludorin::ui::run_main_window(ludorin::data_dir());
   int status = 0;
   if (!result) {
     std::cerr << "Error: " << result.error().text() << std::endl;

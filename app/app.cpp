@@ -11,9 +11,10 @@ namespace ludorin {
 
 App::App(AppContext context)
     : context_(std::move(context)),
+      data_dir_(context_.data_dir),
       scheduler_(std::make_shared<RepaintScheduler>(context_.repaint, *context_.clock)),
-      config_(load_config()),
-      state_(std::make_shared<SharedState>(load_state())),
+      config_(load_config(data_dir_)),
+      state_(std::make_shared<SharedState>(load_state(data_dir_))),
       running_ids_(std::make_shared<RunningIds>()) {
   if (!context_.scanner) context_.scanner = scan_library;
   downloads_ = std::make_shared<DownloadManager>(*state_, *running_ids_, context_.repaint);

@@ -20,6 +20,7 @@
 #include "core/clock.h"
 #include "core/config.h"
 #include "core/one_shot.h"
+#include "core/paths.h"
 #include "core/state.h"
 #include "download/download_manager.h"
 #include "library/library_entry.h"
@@ -29,6 +30,8 @@ namespace ludorin {
 
 // What the GUI shell hands to App.
 struct AppContext {
+  // The data directory, resolved once at startup.
+  std::filesystem::path data_dir;
   // Wakes the frame loop for a new frame soon; safe from any thread.
   std::function<void()> repaint = [] {};
   const Clock* clock = &system_clock();
@@ -117,6 +120,7 @@ class App {
   const std::shared_ptr<NoticeQueue>& notice_queue() const { return notice_queue_; }
   const std::function<void()>& repaint() const { return context_.repaint; }
   const Clock& clock() const { return *context_.clock; }
+  const DataDir& data_dir() const { return data_dir_; }
 
   // --- repaint scheduling ------------------------------------------------------
   // Asks for a frame no later than `delay` from now.
@@ -138,6 +142,7 @@ class App {
   void sample_throughput();
 
   AppContext context_;
+  DataDir data_dir_;
   std::shared_ptr<RepaintScheduler> scheduler_;
   Config config_;
   std::shared_ptr<SharedState> state_;

@@ -5,7 +5,6 @@
 
 #include "app/app.h"
 #include "app/library_view.h"
-#include "core/paths.h"
 #include "launch/play_session.h"
 #include "launch/runners.h"
 
@@ -16,7 +15,7 @@ void App::start_entry(const LibraryEntry& entry) {
     notify_error(entry.name + " läuft bereits");
     return;
   }
-  const LaunchSettings settings{config_.linux_runner, config_.proton_path, data_dir() / "prefixes"};
+  const LaunchSettings settings{config_.linux_runner, config_.proton_path, data_dir_.root() / "prefixes"};
   auto plan = plan_launch(entry, kThisOs, settings, runner_availability());
   if (!plan) {
     notify_error(plan.error().text());
@@ -29,10 +28,10 @@ void App::start_entry(const LibraryEntry& entry) {
   }
   const auto started = clock().mono();
   running_ids_->lock()->insert(entry.id);
-  record_start_saved(*state_, entry.id, clock().unix_seconds());
+  record_start_saved(*state_, data_dir_, entry.id, clock().unix_seconds());
   context_.repaint();  // "Läuft …" and the running mark show at once
-  std::thread(wait_for_exit,
-              PlaySession{*process, entry.id, started, running_ids_, state_, context_.repaint, context_.clock})
+  std::thread(wait_for_exit, PlaySession{*process, entry.id, started, running_ids_, state_, data_dir_,
+                                         context_.repaint, context_.clock})
       .detach();
 }
 
@@ -44,7 +43,7 @@ void App::open_folder(const LibraryEntry& entry) {
 
 void App::remove_manual_entry(const std::string& id) {
   std::erase_if(config_.manual_entries, [&](const ManualEntry& m) { return m.id == id; });
-  if (auto saved = save_config(config_); !saved)
+  if (auto saved = save_config(data_dir_, config_); !saved)
     notify_error("Einstellungen nicht gespeichert: " + saved.error().text());
   apply_download_settings();
   library_view_.selected.reset();

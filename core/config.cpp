@@ -206,22 +206,22 @@ class Renderer {
 
 }  // namespace
 
-Config default_config() {
+Config default_config(const fs::path& data_dir) {
   Config config;
   if (path_exists(kDefaultLibraryDir)) config.library_dirs.push_back(kDefaultLibraryDir);
-  config.install_dir = data_dir() / "games";
+  config.install_dir = data_dir / "games";
   if (path_exists(kDefaultServerDir)) config.servers.push_back(kDefaultServerDir);
   return config;
 }
 
-std::optional<Config> parse_config(std::string_view text) {
+std::optional<Config> parse_config(std::string_view text, const fs::path& data_dir) {
   toml::table doc;
   try {
     doc = toml::parse(text, std::string_view{"config.toml"});
   } catch (const toml::parse_error&) {
     return std::nullopt;
   }
-  Config config = default_config();
+  Config config = default_config(data_dir);
   for (const auto& [key, value] : doc) {
     const std::string_view k = key.str();
     bool ok = true;
@@ -243,13 +243,13 @@ std::optional<Config> parse_config(std::string_view text) {
   return config;
 }
 
-Config load_config() {
-  auto text = read_file(config_path());
-  if (!text) return default_config();
-  auto config = parse_config(*text);
+Config load_config(const DataDir& dir) {
+  auto text = read_file(dir.config_path());
+  if (!text) return default_config(dir.root());
+  auto config = parse_config(*text, dir.root());
   if (!config) {
-    disregarded_config_file().mark();
-    return default_config();
+    dir.disregarded_config().mark();
+    return default_config(dir.root());
   }
   return *config;
 }
@@ -282,11 +282,11 @@ Result<std::string> render_config(const Config& c) {
   return r.text;
 }
 
-Status save_config(const Config& config) {
+Status save_config(const DataDir& dir, const Config& config) {
   auto text = render_config(config);
   if (!text) return fail(text.error());
-  const fs::path path = config_path();
-  if (auto kept = disregarded_config_file().preserve(path); !kept) return kept;
+  const fs::path path = dir.config_path();
+  if (auto kept = dir.disregarded_config().preserve(path); !kept) return kept;
   return write_file_atomic(path, *text);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/paths.h"
 
 namespace ludorin {
 
@@ -47,20 +48,22 @@ struct Config {
 };
 
 // The defaults; those that depend on the disk are computed on each call.
-Config default_config();
+Config default_config(const std::filesystem::path& data_dir);
 
-// Reads config_path(). Never fails: a missing or unusable file gives the
-// defaults. An unusable file is remembered, so the next save keeps it as
-// "config.toml.broken" instead of destroying the user's text.
-Config load_config();
+// Reads the data directory's config.toml. Never fails: a missing or
+// unusable file gives the defaults. An unusable file is remembered, so the
+// next save keeps it as "config.toml.broken" instead of destroying the
+// user's text.
+Config load_config(const DataDir& dir);
 
 // Interprets the text of a settings file; nullopt when it is unusable.
-std::optional<Config> parse_config(std::string_view text);
+std::optional<Config> parse_config(std::string_view text, const std::filesystem::path& data_dir);
 
 // The exact text save_config writes.
 Result<std::string> render_config(const Config& config);
 
-// Renders and writes config_path() through write_file_atomic.
-Status save_config(const Config& config);
+// Renders and writes the data directory's config.toml through
+// write_file_atomic.
+Status save_config(const DataDir& dir, const Config& config);
 
 }  // namespace ludorin

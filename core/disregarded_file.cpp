@@ -28,14 +28,4 @@ Status DisregardedFile::preserve(const fs::path& path) {
   return {};
 }
 
-DisregardedFile& disregarded_config_file() {
-  static DisregardedFile file;
-  return file;
-}
-
-DisregardedFile& disregarded_state_file() {
-  static DisregardedFile file;
-  return file;
-}
-
 }  // namespace ludorin

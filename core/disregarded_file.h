@@ -26,7 +26,4 @@ class DisregardedFile {
   std::atomic<bool> pending_{false};
 };
 
-DisregardedFile& disregarded_config_file();
-DisregardedFile& disregarded_state_file();
-
 }  // namespace ludorin

@@ -91,6 +91,11 @@ Writer& Writer::boolean(bool value) {
   return *this;
 }
 
+Writer& Writer::raw(std::string_view json_value) {
+  impl_->apply([&](auto& w) { w.RawValue(json_value.data(), json_value.size(), rapidjson::kObjectType); });
+  return *this;
+}
+
 Writer& Writer::strings(const std::vector<std::string>& values) {
   begin_array();
   for (const auto& value : values) string(value);

@@ -35,6 +35,9 @@ class Writer {
   Writer& number(double value);
   Writer& boolean(bool value);
   Writer& strings(const std::vector<std::string>& values);
+  // A value already in JSON form, written as it is (kept content of a file
+  // this program does not interpret).
+  Writer& raw(std::string_view json_value);
 
   // key(name) followed by the value.
   Writer& field(std::string_view name, std::string_view value) { return key(name).string(value); }

@@ -10,7 +10,9 @@ std::filesystem::path data_dir() {
   return *base / "ludorin";
 }
 
-std::filesystem::path config_path() { return data_dir() / "config.toml"; }
-std::filesystem::path state_path() { return data_dir() / "state.json"; }
+std::filesystem::path config_path(const std::filesystem::path& data_dir) { return data_dir / "config.toml"; }
+std::filesystem::path state_path(const std::filesystem::path& data_dir) { return data_dir / "state.json"; }
+
+DataDir::DataDir(std::filesystem::path root) : root_(std::move(root)), marks_(std::make_shared<Marks>()) {}
 
 }  // namespace ludorin

@@ -1,15 +1,43 @@
 #pragma once
-// Where Ludorin keeps its files. Computed afresh on every call.
+// Where Ludorin keeps its files. The program and the tool resolve the data
+// directory once at startup and hand it to whatever reads or writes there,
+// as they hand in the clock: no worker thread reads the environment.
 
 #include <filesystem>
+#include <memory>
+
+#include "core/disregarded_file.h"
 
 namespace ludorin {
 
 // "ludorin" in the user's data folder ($XDG_DATA_HOME, else
 // $HOME/.local/share on Linux; the roaming application-data folder on
 // Windows), or "ludorin" below the current directory when there is none.
+// Asks the system afresh on every call: for startup only.
 std::filesystem::path data_dir();
-std::filesystem::path config_path();
-std::filesystem::path state_path();
+std::filesystem::path config_path(const std::filesystem::path& data_dir);
+std::filesystem::path state_path(const std::filesystem::path& data_dir);
+
+// A resolved data directory and what its loads remembered for the next
+// saves. Copies share those marks: they are about the same files.
+class DataDir {
+ public:
+  explicit DataDir(std::filesystem::path root);
+
+  const std::filesystem::path& root() const { return root_; }
+  std::filesystem::path config_path() const { return ludorin::config_path(root_); }
+  std::filesystem::path state_path() const { return ludorin::state_path(root_); }
+
+  DisregardedFile& disregarded_config() const { return marks_->config; }
+  DisregardedFile& disregarded_state() const { return marks_->state; }
+
+ private:
+  struct Marks {
+    DisregardedFile config;
+    DisregardedFile state;
+  };
+  std::filesystem::path root_;
+  std::shared_ptr<Marks> marks_;
+};
 
 }  // namespace ludorin

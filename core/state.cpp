@@ -119,12 +119,12 @@ Result<State> parse_state(std::string_view text) {
   return state;
 }
 
-State load_state() {
-  auto bytes = read_file(state_path());
+State load_state(const DataDir& dir) {
+  auto bytes = read_file(dir.state_path());
   if (!bytes) return State{};
   auto state = parse_state(*bytes);
   if (!state) {
-    disregarded_state_file().mark();
+    dir.disregarded_state().mark();
     return State{};
   }
   return std::move(*state);
@@ -153,9 +153,9 @@ std::string render_state(const State& state) {
   return w.text();
 }
 
-Status save_state(const State& state) {
-  const auto path = state_path();
-  if (auto kept = disregarded_state_file().preserve(path); !kept) return kept;
+Status save_state(const DataDir& dir, const State& state) {
+  const auto path = dir.state_path();
+  if (auto kept = dir.disregarded_state().preserve(path); !kept) return kept;
   return write_file_atomic(path, render_state(state));
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/error.h"
 #include "core/guarded.h"
+#include "core/paths.h"
 
 namespace ludorin {
 
@@ -50,10 +51,10 @@ void record_exit(State& state, const std::string& id, std::uint64_t elapsed_seco
 // Appends and drops the oldest records beyond the limit.
 void append_history(State& state, DownloadRecord record);
 
-// Reads state_path(). Never fails: missing or unusable gives an empty state.
-// An unusable file is remembered so the next save keeps it as
-// "state.json.broken".
-State load_state();
+// Reads the data directory's state.json. Never fails: missing or unusable
+// gives an empty state. An unusable file is remembered so the next save
+// keeps it as "state.json.broken".
+State load_state(const DataDir& dir);
 
 // Parses the text of a state file.
 Result<State> parse_state(std::string_view text);
@@ -61,7 +62,8 @@ Result<State> parse_state(std::string_view text);
 // The exact text save_state writes.
 std::string render_state(const State& state);
 
-// Writes state_path(). The caller holds the shared-state lock.
-Status save_state(const State& state);
+// Writes the data directory's state.json. The caller holds the
+// shared-state lock.
+Status save_state(const DataDir& dir, const State& state);
 
 }  // namespace ludorin

@@ -24,7 +24,7 @@ struct LaunchSettings {
 
 struct LaunchPlan {
   std::filesystem::path exe;  // the resolved program path, named in messages
-  platform::ProcessSpec process;
+  platform::ProcessRequest process;
   // The entry's own Wine prefix, created before the first start through a
   // runner.
   std::optional<std::filesystem::path> wine_prefix;

@@ -14,10 +14,10 @@ Result<platform::Process> start_planned(const LaunchPlan& plan) {
   return process;
 }
 
-void record_start_saved(SharedState& state, const std::string& id, std::uint64_t now) {
+void record_start_saved(SharedState& state, const DataDir& dir, const std::string& id, std::uint64_t now) {
   auto locked = state.lock();
   record_start(*locked, id, now);
-  (void)save_state(*locked);
+  (void)save_state(dir, *locked);
 }
 
 void wait_for_exit(PlaySession session) {
@@ -31,7 +31,7 @@ void wait_for_exit(PlaySession session) {
   {
     auto locked = session.state->lock();
     record_exit(*locked, session.id, static_cast<std::uint64_t>(elapsed), now);
-    (void)save_state(*locked);
+    (void)save_state(session.data_dir, *locked);
   }
   if (session.repaint) session.repaint();
 }

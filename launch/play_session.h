@@ -22,7 +22,7 @@ Result<platform::Process> start_planned(const LaunchPlan& plan);
 
 // Counts a start (launches, last_played) and saves the state while holding
 // its lock; a failed save is ignored, the next save writes it.
-void record_start_saved(SharedState& state, const std::string& id, std::uint64_t now);
+void record_start_saved(SharedState& state, const DataDir& dir, const std::string& id, std::uint64_t now);
 
 // Everything the waiting thread owns: copies and shared handles only, so it
 // may outlive the App that started it. The clock must live as long as the
@@ -33,6 +33,7 @@ struct PlaySession {
   std::chrono::steady_clock::time_point started;  // read right after the start
   std::shared_ptr<RunningIds> running_ids;
   std::shared_ptr<SharedState> state;
+  DataDir data_dir;  // where the state is saved
   std::function<void()> repaint;
   const Clock* clock = nullptr;
 };

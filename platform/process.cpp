@@ -38,16 +38,16 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 
 }  // namespace
 
-Result<Process> start_process(const ProcessSpec& spec) {
+Result<Process> start_process(const ProcessRequest& request) {
   // Absolute before the change of directory, so a relative program path
   // means what it meant to the caller.
   std::error_code ec;
-  const std::filesystem::path absolute = std::filesystem::absolute(spec.program, ec);
-  std::string program = (ec ? spec.program : absolute).string();
+  const std::filesystem::path absolute = std::filesystem::absolute(request.program, ec);
+  std::string program = (ec ? request.program : absolute).string();
   std::vector<std::string> argv_strings;
   argv_strings.push_back(program);
-  argv_strings.insert(argv_strings.end(), spec.args.begin(), spec.args.end());
-  std::vector<std::string> env_strings = build_environment(spec.env);
+  argv_strings.insert(argv_strings.end(), request.args.begin(), request.args.end());
+  std::vector<std::string> env_strings = build_environment(request.env);
   auto argv = pointers(argv_strings);
   auto envp = pointers(env_strings);
 
@@ -60,8 +60,8 @@ Result<Process> start_process(const ProcessSpec& spec) {
     posix_spawn_file_actions_destroy(&actions);
     return fail(os_error_text(err));
   }
-  if (!spec.workdir.empty()) {
-    if (int err = posix_spawn_file_actions_addchdir_np(&actions, spec.workdir.c_str()); err != 0) {
+  if (!request.workdir.empty()) {
+    if (int err = posix_spawn_file_actions_addchdir_np(&actions, request.workdir.c_str()); err != 0) {
       posix_spawn_file_actions_destroy(&actions);
       return fail(os_error_text(err));
     }
@@ -100,8 +100,8 @@ Result<int> wait_for_process(const Process& process) {
   return status;
 }
 
-void start_detached(const ProcessSpec& spec) {
-  auto process = start_process(spec);
+void start_detached(const ProcessRequest& request) {
+  auto process = start_process(request);
   if (!process) return;
   std::thread([p = *process] { (void)wait_for_process(p); }).detach();
 }

@@ -11,14 +11,14 @@
 
 namespace ludorin::platform {
 
-struct ProcessSpec {
+struct ProcessRequest {
   std::filesystem::path program;  // run as given, no PATH search
   std::vector<std::string> args;  // after the program name, one argument each
   // Added to the inherited environment; an entry replaces a variable of the
   // same name.
   std::map<std::string, std::string> env;
   std::filesystem::path workdir;  // empty: the current directory
-  bool operator==(const ProcessSpec&) const = default;
+  bool operator==(const ProcessRequest&) const = default;
 };
 
 // A started child process. Dropping the handle neither waits for nor ends
@@ -35,7 +35,7 @@ class Process {
 // Starts the process with standard input, output and error inherited. The
 // error is the system's description of why it could not start (a missing
 // program, a missing working directory, no permission, ...).
-Result<Process> start_process(const ProcessSpec& spec);
+Result<Process> start_process(const ProcessRequest& request);
 
 // Waits without a time limit until the process exits and reaps it; the exit
 // status, or an error when waiting failed.
@@ -43,6 +43,6 @@ Result<int> wait_for_process(const Process& process);
 
 // Starts a process nobody waits for (a file manager); it is reaped in the
 // background. Failures are ignored.
-void start_detached(const ProcessSpec& spec);
+void start_detached(const ProcessRequest& request);
 
 }  // namespace ludorin::platform

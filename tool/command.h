@@ -3,8 +3,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
 #include <ostream>
 
+#include "core/clock.h"
 #include "core/error.h"
 
 namespace ludorin::tool {
@@ -12,6 +14,8 @@ namespace ludorin::tool {
 struct CommandContext {
   std::ostream& out;
   std::ostream& err;
+  const std::filesystem::path& data_dir;
+  const Clock& clock;
   int status = 0;
 };
 

@@ -72,7 +72,7 @@ void add_list_command(CLI::App& app, CommandContext& ctx) {
   cmd->callback([json, &ctx] {
     // The saved settings, read like the program reads them; nothing is
     // written.
-    const Config config = load_config();
+    const Config config = load_config(DataDir(ctx.data_dir));
     const auto library = scan_library(config);
     if (*json) write_library_json(library, config.linux_runner, ctx.out);
     else write_library_lines(library, config.linux_runner, ctx.out);

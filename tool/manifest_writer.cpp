@@ -20,18 +20,25 @@ std::string render_release(const Release& r) {
   return w.text() + "\n";
 }
 
-std::string render_catalog(const Catalog& catalog) {
+std::string render_catalog(const Catalog& catalog, const CatalogExtras& extras) {
+  // Keys this tool does not know are written back after the known ones.
+  auto raw_members = [](json::Writer& w, const std::vector<RawMember>& members) {
+    for (const RawMember& m : members) w.key(m.key).raw(m.value);
+  };
   json::Writer w(json::Writer::Layout::Indented);
   w.begin_object();
   w.key("games").begin_array();
-  for (const CatalogEntry& e : catalog.games) {
+  for (std::size_t i = 0; i < catalog.games.size(); ++i) {
+    const CatalogEntry& e = catalog.games[i];
     w.begin_object();
     w.field("id", e.id).field("name", e.name).field("version", e.version);
     w.field("kind", entry_kind_name(e.kind)).field("description", e.description);
     w.field("platforms", e.platforms);
+    if (i < extras.entries.size()) raw_members(w, extras.entries[i]);
     w.end_object();
   }
   w.end_array();
+  raw_members(w, extras.top);
   w.end_object();
   return w.text() + "\n";
 }

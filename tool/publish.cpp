@@ -1,14 +1,13 @@
 // publish: turns build folders into a release on a folder server.
 //
-// Order matters for clients reading while this runs: first every object,
-// then the manifest and its signature, then the catalog, each written under
-// a temporary name and renamed into place.
-#include <fcntl.h>
-#include <unistd.h>
+// It runs in phases, and the first one checks everything before a byte is
+// written: read and check the input, store the objects, write the manifest
+// and its signature, update the catalog. Each file is written under a
+// temporary name, flushed and renamed into place, so a client reading while
+// this runs never sees a manifest that names an object not yet stored.
+#include <sodium.h>
 
 #include <algorithm>
-#include <cctype>
-#include <chrono>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -18,10 +17,13 @@
 #include "core/format.h"
 #include "core/read_file.h"
 #include "core/text.h"
+#include "platform/durable_file.h"
+#include "platform/new_file.h"
 #include "server/catalog.h"
 #include "server/release_id.h"
 #include "server/safe_path.h"
 #include "server/sha256.h"
+#include "tool/catalog_extras.h"
 #include "tool/command.h"
 #include "tool/manifest_writer.h"
 #include "tool/secret_key.h"
@@ -46,11 +48,39 @@ struct PublishOptions {
   std::string notes;
 };
 
+// A build file: where its bytes are read and what the manifest says of it.
+struct SourceFile {
+  fs::path source;
+  FileEntry entry;
+};
+
+// Everything publish writes, worked out before the first write.
+struct PublishPlan {
+  fs::path server;
+  Release release;  // published_at is taken when the manifest is written
+  std::map<std::string, SourceFile> objects;  // by sha256: one file with that content
+  Seed seed{};
+  ~PublishPlan() { sodium_memzero(seed.data(), seed.size()); }
+};
+
+// --- checking the input ---------------------------------------------------
+
+// The text with every invalid sequence shown as U+FFFD, for messages.
+std::string shown(std::string_view bytes) { return replace_invalid_utf8(bytes); }
+
+// Everything publish writes is read back by the program as UTF-8 JSON; one
+// invalid byte would make every later read of the catalog fail.
+Status check_text(std::string_view what, std::string_view text) {
+  if (is_valid_utf8(text)) return {};
+  return fail("Kein gültiger UTF-8-Text in " + std::string(what) + ": " + shown(text));
+}
+
 // "PLATFORM=VALUE" split at the first "=".
-Result<std::pair<std::string, std::string>> split_pair(const std::string& text) {
+Result<std::pair<std::string, std::string>> split_pair(const std::string& option, const std::string& text) {
   const std::size_t eq = text.find('=');
   if (eq == std::string::npos || eq == 0)
-    return fail("Ungültige Angabe " + text + " (erwartet: PLATTFORM=WERT)");
+    return fail("Ungültige Angabe " + shown(text) + " (erwartet: PLATTFORM=WERT)");
+  if (auto utf8 = check_text(option, text.substr(0, eq)); !utf8) return fail(utf8.error());
   return std::pair{text.substr(0, eq), text.substr(eq + 1)};
 }
 
@@ -62,96 +92,89 @@ bool is_reserved(std::string_view path) {
   return ascii_iequals(first, "ludorin.toml") || ascii_iequals(first, ".ludorin");
 }
 
-struct BuildFile {
-  fs::path source;
-  std::string path;  // "/"-separated, relative to the build folder
-};
+// A link is published as the file it points to; anything that is not a file
+// in the end is refused, never left out, so the release holds what the
+// publisher sees in the folder.
+Status check_file_type(const fs::directory_entry& item, const std::string& what) {
+  std::error_code ec;
+  if (!item.is_symlink(ec)) {
+    if (item.is_regular_file(ec)) return {};
+    return fail(what + " ist keine gewöhnliche Datei");
+  }
+  const fs::file_status target = fs::status(item.path(), ec);
+  switch (target.type()) {
+    case fs::file_type::regular: return {};
+    case fs::file_type::directory: return fail(what + " ist eine Verknüpfung auf einen Ordner");
+    case fs::file_type::not_found:
+    case fs::file_type::none:
+    case fs::file_type::unknown: return fail(what + " ist eine Verknüpfung ohne Ziel");
+    default: return fail(what + " ist eine Verknüpfung auf etwas anderes als eine Datei");
+  }
+}
 
-Result<std::vector<BuildFile>> list_build(const std::string& platform, const fs::path& folder) {
+// Every file of a build folder with its digest, sorted by path.
+Result<std::vector<SourceFile>> read_build(const std::string& platform, const fs::path& folder) {
   std::error_code ec;
   if (!fs::is_directory(folder, ec))
     return fail("Build-Ordner " + folder.string() + " nicht lesbar",
                 Error(os_error_text(ec ? ec : std::make_error_code(std::errc::not_a_directory))));
-  std::vector<BuildFile> files;
+  std::vector<SourceFile> files;
   for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
-    if (!it->is_regular_file(ec)) continue;
+    std::error_code type_ec;
+    if (!it->is_symlink(type_ec) && it->is_directory(type_ec)) continue;
     const std::string path = it->path().lexically_relative(folder).generic_string();
-    if (is_reserved(path))
-      return fail("Build-Datei " + path + " (" + platform + ") ist reserviert: die Installation schreibt sie");
+    const std::string what = "Build-Datei " + shown(path) + " (" + platform + ")";
+    if (!is_valid_utf8(path)) return fail("Kein gültiger UTF-8-Text im Namen: " + what);
+    if (is_reserved(path)) return fail(what + " ist reserviert: die Installation schreibt sie");
     if (auto safe = safe_relative_path(path); !safe) return fail(safe.error());
-    files.push_back({it->path(), path});
+    if (auto type = check_file_type(*it, what); !type) return fail(type.error());
+    auto digest = sha256_file(it->path());
+    if (!digest) return fail(what + " nicht lesbar", digest.error());
+    files.push_back({it->path(), {path, digest->size, digest->sha256}});
   }
   if (ec) return fail("Build-Ordner " + folder.string() + " nicht lesbar", Error(os_error_text(ec)));
-  std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
+  std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.entry.path < b.entry.path; });
   return files;
 }
 
-// Copies one build file into the object store while hashing it, so the
-// object's name always matches the bytes that were stored.
-Result<FileEntry> store_object(const BuildFile& file, const fs::path& objects) {
-  // Created like every other file (0666 less the umask), not private as
-  // mkstemp would make it: the object must be readable by whoever serves the
-  // folder, like the manifest next to it.
-  std::string temp;
-  for (unsigned attempt = 0;; ++attempt) {
-    temp = (objects / (".upload-" + std::to_string(::getpid()) + "-" + std::to_string(attempt))).string();
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      ::close(fd);
-      break;
-    }
-    if (errno != EEXIST)
-      return fail("Objektordner " + objects.string() + " nicht beschreibbar", Error(os_error_text(errno)));
-  }
-  auto cleanup = [&] {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-  };
-  std::ifstream in(file.source, std::ios::binary);
-  std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-  if (!in) {
-    cleanup();
-    return fail(file.source.string() + " nicht lesbar", Error(os_error_text(errno ? errno : ENOENT)));
-  }
-  Sha256 hash;
-  std::uint64_t size = 0;
-  std::vector<char> buffer(256 * 1024);
-  while (in) {
-    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    const auto n = static_cast<std::size_t>(in.gcount());
-    hash.update(buffer.data(), n);
-    out.write(buffer.data(), static_cast<std::streamsize>(n));
-    size += n;
-  }
-  out.close();
-  if (in.bad() || !out) {
-    cleanup();
-    return fail(file.source.string() + " konnte nicht kopiert werden", Error(os_error_text(errno ? errno : EIO)));
-  }
-  FileEntry entry{file.path, size, hash.finish_hex()};
+// The catalog as it is now, with what the program does not read; an empty
+// one when there is none yet.
+struct CatalogFile {
+  Catalog catalog;
+  CatalogExtras extras;
+};
+
+Result<CatalogFile> read_catalog(const fs::path& server) {
+  const fs::path path = server / "catalog.json";
   std::error_code ec;
-  const fs::path target = objects / entry.sha256;
-  if (fs::is_regular_file(target, ec)) {
-    cleanup();  // same content already published
-  } else {
-    fs::rename(temp, target, ec);
-    if (ec) {
-      cleanup();
-      return fail("Objekt " + entry.sha256 + " konnte nicht gespeichert werden", Error(os_error_text(ec)));
-    }
-  }
-  return entry;
+  if (!fs::exists(path, ec)) return CatalogFile{};
+  auto text = read_file(path);
+  if (!text) return fail(path.string() + " nicht lesbar", text.error());
+  // Never replace a catalog this tool cannot read: it may hold entries the
+  // publisher wrote by hand.
+  auto parsed = parse_catalog(*text);
+  if (!parsed) return fail(path.string() + " ist ungültig", parsed.error());
+  if (!is_valid_utf8(*text))
+    return fail(path.string() + " ist ungültig", Error("kein gültiger UTF-8-Text"));
+  return CatalogFile{std::move(*parsed), catalog_extras(*text)};
 }
 
-Status publish(const PublishOptions& o, CommandContext& ctx) {
-  if (auto id = check_release_id(o.id); !id) return id;
+// Phase 1: the options, the build folders, the key and the catalog, all
+// checked; every file hashed.
+Result<PublishPlan> plan_publish(const PublishOptions& o) {
+  if (auto id = check_release_id(o.id); !id) return fail(id.error());
   const auto kind = parse_entry_kind(o.kind);
-  if (!kind) return fail("Unbekannte Art " + o.kind + " (erwartet: game oder program)");
+  if (!kind) return fail("Unbekannte Art " + shown(o.kind) + " (erwartet: game oder program)");
+  const std::pair<const char*, const std::string*> texts[] = {
+      {"--id", &o.id}, {"--name", &o.name}, {"--version", &o.version},
+      {"--description", &o.description}, {"--notes", &o.notes}};
+  for (const auto& [option, text] : texts)
+    if (auto utf8 = check_text(option, *text); !utf8) return fail(utf8.error());
 
   std::map<std::string, fs::path> build_dirs;
   for (const auto& text : o.builds) {
-    auto pair = split_pair(text);
+    auto pair = split_pair("--build", text);
     if (!pair) return fail(pair.error());
     if (!build_dirs.emplace(pair->first, pair->second).second)
       return fail("Build für " + pair->first + " doppelt angegeben");
@@ -159,102 +182,162 @@ Status publish(const PublishOptions& o, CommandContext& ctx) {
   if (build_dirs.empty()) return fail(std::string("Mindestens ein Build (--build PLATTFORM=ORDNER) angeben"));
   std::map<std::string, std::string> exes;
   for (const auto& text : o.exes) {
-    auto pair = split_pair(text);
+    auto pair = split_pair("--exe", text);
     if (!pair) return fail(pair.error());
+    if (auto utf8 = check_text("--exe", pair->second); !utf8) return fail(utf8.error());
     if (!build_dirs.contains(pair->first)) return fail("Programm für " + pair->first + " ohne Build");
     if (!exes.emplace(pair->first, pair->second).second)
       return fail("Programm für " + pair->first + " doppelt angegeben");
   }
   std::map<std::string, std::vector<std::string>> args;
   for (const auto& text : o.args) {
-    auto pair = split_pair(text);
+    auto pair = split_pair("--args", text);
     if (!pair) return fail(pair.error());
+    if (auto utf8 = check_text("--args", pair->second); !utf8) return fail(utf8.error());
     if (!build_dirs.contains(pair->first)) return fail("Argumente für " + pair->first + " ohne Build");
     args[pair->first].push_back(pair->second);
   }
 
-  // Everything is checked before the first byte is written.
+  PublishPlan plan;
+  plan.server = o.server;
   auto seed = read_secret_file(o.secret);
   if (!seed) return fail(seed.error());
-  std::map<std::string, std::vector<BuildFile>> listings;
-  std::map<std::string, std::string> exe_paths;
-  for (const auto& [platform, folder] : build_dirs) {
-    auto exe_it = exes.find(platform);
-    if (exe_it == exes.end()) return fail("Kein Programm (--exe) für " + platform + " angegeben");
-    auto exe = safe_relative_path(exe_it->second);
-    if (!exe) return fail(exe.error());
-    auto files = list_build(platform, folder);
-    if (!files) return fail(files.error());
-    const std::string exe_path = exe->generic_string();
-    if (std::none_of(files->begin(), files->end(), [&](const BuildFile& f) { return f.path == exe_path; }))
-      return fail("Programm " + exe_it->second + " ist keine Datei des Builds " + platform);
-    exe_paths[platform] = exe_path;
-    listings[platform] = std::move(*files);
-  }
-
-  const fs::path server(o.server);
-  const fs::path release_dir = server / o.id;
-  const fs::path objects = release_dir / "objects";
-  std::error_code ec;
-  fs::create_directories(objects, ec);
-  if (ec) return fail("Ordner " + objects.string() + " konnte nicht angelegt werden", Error(os_error_text(ec)));
-
-  Release release;
+  plan.seed = *seed;
+  Release& release = plan.release;
   release.id = o.id;
   release.name = o.name;
   release.version = o.version;
   release.kind = *kind;
   release.notes = o.notes;
   release.description = o.description;
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  release.published_at = static_cast<std::uint64_t>(std::max<std::int64_t>(
-      0, std::chrono::duration_cast<std::chrono::seconds>(now).count()));
-  std::set<std::string> contents;
-  std::uint64_t total = 0;
-  for (const auto& [platform, files] : listings) {
+  for (const auto& [platform, folder] : build_dirs) {
+    auto exe_it = exes.find(platform);
+    if (exe_it == exes.end()) return fail("Kein Programm (--exe) für " + platform + " angegeben");
+    auto exe = safe_relative_path(exe_it->second);
+    if (!exe) return fail(exe.error());
+    auto files = read_build(platform, folder);
+    if (!files) return fail(files.error());
     PlatformBuild build;
-    build.exe = exe_paths[platform];
+    build.exe = exe->generic_string();
+    if (std::none_of(files->begin(), files->end(), [&](const SourceFile& f) { return f.entry.path == build.exe; }))
+      return fail("Programm " + exe_it->second + " ist keine Datei des Builds " + platform);
     build.args = args[platform];
-    for (const BuildFile& file : files) {
-      auto entry = store_object(file, objects);
-      if (!entry) return fail(entry.error());
-      if (contents.insert(entry->sha256).second) total += entry->size;
-      build.files.push_back(std::move(*entry));
+    for (SourceFile& file : *files) {
+      build.files.push_back(file.entry);
+      plan.objects.try_emplace(file.entry.sha256, std::move(file));
     }
     release.platforms.emplace(platform, std::move(build));
   }
+  if (auto catalog = read_catalog(plan.server); !catalog) return fail(catalog.error());
+  return plan;
+}
 
-  const std::string manifest = render_release(release);
+// --- writing ----------------------------------------------------------------
+
+// Copies one build file into the object store, hashing it again on the way:
+// the stored bytes are the ones its name promises, or nothing is stored.
+Status store_object(const SourceFile& file, const fs::path& objects) {
+  const fs::path target = objects / file.entry.sha256;
+  std::error_code ec;
+  const fs::file_status existing = fs::symlink_status(target, ec);
+  if (fs::is_regular_file(existing) && fs::file_size(target, ec) == file.entry.size && !ec) return {};
+
+  const std::string failed = "Objekt " + file.entry.sha256 + " konnte nicht gespeichert werden";
+  // Readable like the manifest next to it (0666 less the umask): whoever
+  // serves the folder must be able to read it.
+  auto temp = platform::NewFile::create_unique(objects, ".upload-", 0666);
+  if (!temp) return fail(failed, temp.error());
+  const fs::path temp_path = temp->path();
+  auto discard = [&](Error error) {
+    std::error_code ignored;
+    fs::remove(temp_path, ignored);
+    return fail(std::move(error));
+  };
+  std::ifstream in(file.source, std::ios::binary);
+  if (!in) return discard(Error(file.source.string() + " nicht lesbar"));
+  Sha256 hash;
+  std::vector<char> buffer(256 * 1024);
+  while (in) {
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    const std::string_view chunk(buffer.data(), static_cast<std::size_t>(in.gcount()));
+    hash.update(chunk);
+    if (auto written = temp->write(chunk); !written) return discard(Error(failed, written.error()));
+  }
+  if (in.bad()) return discard(Error(file.source.string() + " nicht lesbar"));
+  if (hash.finish_hex() != file.entry.sha256)
+    return discard(Error("Build-Datei " + file.entry.path + " hat sich während der Veröffentlichung geändert"));
+  if (auto synced = temp->sync_and_close(); !synced) return discard(Error(failed, synced.error()));
+  fs::rename(temp_path, target, ec);
+  if (ec) return discard(Error(failed, Error(os_error_text(ec))));
+  return {};
+}
+
+// Phase 2: every object stored and on stable storage, folder entries too.
+Status store_objects(const PublishPlan& plan) {
+  const fs::path release_dir = plan.server / plan.release.id;
+  const fs::path objects = release_dir / "objects";
+  std::error_code ec;
+  fs::create_directories(objects, ec);
+  if (ec) return fail("Ordner " + objects.string() + " konnte nicht angelegt werden", Error(os_error_text(ec)));
+  for (const auto& [sha256, file] : plan.objects)
+    if (auto stored = store_object(file, objects); !stored) return stored;
+  platform::sync_folder(objects);
+  platform::sync_folder(release_dir);
+  platform::sync_folder(plan.server);
+  return {};
+}
+
+// Phase 3: the manifest, then its signature.
+Status write_release(PublishPlan& plan, const Clock& clock) {
+  plan.release.published_at = clock.unix_seconds();
+  const fs::path release_dir = plan.server / plan.release.id;
+  const std::string manifest = render_release(plan.release);
   const fs::path manifest_path = release_dir / "latest.json";
   if (auto w = write_file_atomic(manifest_path, manifest); !w)
     return fail(manifest_path.string() + " konnte nicht geschrieben werden", w.error());
   const fs::path sig_path = release_dir / "latest.json.sig";
-  if (auto w = write_file_atomic(sig_path, sign_hex(*seed, manifest) + "\n"); !w)
+  if (auto w = write_file_atomic(sig_path, sign_hex(plan.seed, manifest) + "\n"); !w)
     return fail(sig_path.string() + " konnte nicht geschrieben werden", w.error());
+  return {};
+}
 
-  const fs::path catalog_path = server / "catalog.json";
-  Catalog catalog;
-  if (fs::exists(catalog_path, ec)) {
-    auto text = read_file(catalog_path);
-    if (!text) return fail(catalog_path.string() + " nicht lesbar", text.error());
-    auto parsed = parse_catalog(*text);
-    // Never replace a catalog this tool cannot read: it may hold entries
-    // the publisher wrote by hand.
-    if (!parsed) return fail(catalog_path.string() + " ist ungültig", parsed.error());
-    catalog = std::move(*parsed);
+// Phase 4: the entry in the catalog, replaced in place or added at the end.
+// Read again rather than taken from phase 1, so a catalog changed meanwhile
+// is not set back.
+Status update_catalog(const PublishPlan& plan) {
+  auto file = read_catalog(plan.server);
+  if (!file) return fail(file.error());
+  const Release& r = plan.release;
+  CatalogEntry entry{r.id, r.name, r.version, r.kind, r.description, {}};
+  for (const auto& [platform, build] : r.platforms) entry.platforms.push_back(platform);
+  auto& games = file->catalog.games;
+  auto same = std::find_if(games.begin(), games.end(), [&](const auto& e) { return e.id == r.id; });
+  if (same != games.end()) {
+    *same = std::move(entry);
+  } else {
+    games.push_back(std::move(entry));
+    file->extras.entries.resize(games.size());
   }
-  CatalogEntry entry{release.id, release.name, release.version, release.kind, release.description, {}};
-  for (const auto& [platform, build] : release.platforms) entry.platforms.push_back(platform);
-  auto same = std::find_if(catalog.games.begin(), catalog.games.end(), [&](const auto& e) { return e.id == o.id; });
-  if (same != catalog.games.end()) *same = std::move(entry);
-  else catalog.games.push_back(std::move(entry));
-  if (auto w = write_file_atomic(catalog_path, render_catalog(catalog)); !w)
-    return fail(catalog_path.string() + " konnte nicht geschrieben werden", w.error());
+  const fs::path path = plan.server / "catalog.json";
+  if (auto w = write_file_atomic(path, render_catalog(file->catalog, file->extras)); !w)
+    return fail(path.string() + " konnte nicht geschrieben werden", w.error());
+  return {};
+}
 
+Status publish(const PublishOptions& o, CommandContext& ctx) {
+  auto plan = plan_publish(o);
+  if (!plan) return fail(plan.error());
+  if (auto stored = store_objects(*plan); !stored) return stored;
+  if (auto written = write_release(*plan, ctx.clock); !written) return written;
+  if (auto updated = update_catalog(*plan); !updated) return updated;
+
+  std::uint64_t total = 0;
+  for (const auto& [sha256, file] : plan->objects) total += file.entry.size;
   std::string platforms;
-  for (const auto& [platform, build] : release.platforms) platforms += (platforms.empty() ? "" : ", ") + platform;
-  ctx.out << "Veröffentlicht: " << release.name << " " << release.version << " (" << platforms << "), "
-          << contents.size() << " Objekte, " << format_size(total) << "\n";
+  for (const auto& [platform, build] : plan->release.platforms)
+    platforms += (platforms.empty() ? "" : ", ") + platform;
+  ctx.out << "Veröffentlicht: " << o.name << " " << o.version << " (" << platforms << "), " << plan->objects.size()
+          << " Objekte, " << format_size(total) << "\n";
   return {};
 }
 

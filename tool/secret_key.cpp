@@ -1,12 +1,10 @@
 #include "tool/secret_key.h"
 
-#include <fcntl.h>
 #include <sodium.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include "core/read_file.h"
+#include "platform/durable_file.h"
+#include "platform/new_file.h"
 #include "server/ed25519.h"
 #include "core/hex.h"
 #include "core/text.h"
@@ -29,28 +27,19 @@ struct KeyPair {
 
 Status create_secret_file(const std::filesystem::path& path, const Seed& seed) {
   const std::string outer = "Schlüsseldatei " + path.string() + " konnte nicht angelegt werden";
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return fail(outer, Error(os_error_text(errno)));
+  auto file = platform::NewFile::create(path, 0600);
+  if (!file) return fail(outer, file.error());
   std::string text = encode_hex(seed.data(), seed.size()) + "\n";
-  std::size_t written = 0;
-  int error = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      break;
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  ::close(fd);
+  auto written = file->write(text);
   sodium_memzero(text.data(), text.size());
-  if (error != 0) {
+  if (written) written = file->sync_and_close();
+  if (!written) {
     // A half-written key is worse than none.
-    ::unlink(path.c_str());
-    return fail(outer, Error(os_error_text(error)));
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    return fail(outer, written.error());
   }
+  platform::sync_folder(path.parent_path());
   return {};
 }
 

@@ -5,11 +5,11 @@
 
 namespace ludorin::tool {
 
-int run(int argc, char** argv, std::ostream& out, std::ostream& err) {
+int run(int argc, char** argv, std::ostream& out, std::ostream& err, const ToolContext& context) {
   CLI::App app{"Ludorin-Werkzeug für Herausgeber und Skripte", "ludorin-tool"};
   app.set_version_flag("--version", std::string("ludorin-tool ") + LUDORIN_VERSION);
   app.require_subcommand(0, 1);
-  CommandContext ctx{out, err};
+  CommandContext ctx{out, err, context.data_dir, *context.clock};
   add_keygen_command(app, ctx);
   add_sign_command(app, ctx);
   add_publish_command(app, ctx);

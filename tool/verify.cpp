@@ -19,7 +19,7 @@ struct VerifyOptions {
 };
 
 Status verify(const VerifyOptions& o, CommandContext& ctx) {
-  const Config config = load_config();
+  const Config config = load_config(DataDir(ctx.data_dir));
   const std::vector<std::string>& keys = o.keys.empty() ? config.trusted_keys : o.keys;
   auto release = fetch_verified_release(parse_server_address(o.server), o.id, keys);
   if (!release) return fail(release.error());

@@ -4,7 +4,6 @@
 #include "app/app.h"
 #include "app/ui/views.h"
 #include "app/ui/widgets.h"
-#include "core/paths.h"
 
 namespace ludorin::ui {
 
@@ -16,10 +15,10 @@ void draw_downloads_view(App&) {
   heading("Downloads");
 }
 
-void draw_settings(App&) {
+void draw_settings(App& app) {
   heading("Einstellungen");
   ImGui::Dummy(ImVec2(0, 8));
-  text_weak("Konfiguration: " + data_dir().string());
+  text_weak("Konfiguration: " + app.data_dir().root().string());
 }
 
 }  // namespace ludorin::ui

@@ -87,7 +87,7 @@ void render(GLFWwindow* window) {
 
 }  // namespace
 
-Status run_main_window() {
+Status run_main_window(const std::filesystem::path& data_dir) {
   glfwSetErrorCallback(remember_glfw_error);
   if (!glfwInit()) return fail(glfw_error("Grafiksystem konnte nicht gestartet werden"));
 
@@ -119,6 +119,7 @@ Status run_main_window() {
   {
     // Built only now that the window and its GL context exist.
     AppContext context;
+    context.data_dir = data_dir;
     context.repaint = [] {
       g_frame_requested.store(true);
       glfwPostEmptyEvent();

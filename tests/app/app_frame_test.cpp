@@ -77,6 +77,7 @@ class AppFrame : public ::testing::Test {
 
   std::unique_ptr<App> make_app() {
     AppContext context;
+    context.data_dir = home_.data_dir();
     context.clock = &clock_;
     context.repaint = [this] { ++repaints_; };
     context.scanner = [s = scanner_](const Config& c) { return (*s)(c); };

@@ -67,7 +67,7 @@ class StartEntryTest : public ::testing::Test {
  protected:
   StartEntryTest() {
     signal_ = std::make_shared<RepaintSignal>();
-    app_ = std::make_unique<App>(AppContext{[s = signal_] { s->notify(); }, &clock_});
+    app_ = std::make_unique<App>(AppContext{home_.data_dir(), [s = signal_] { s->notify(); }, &clock_});
   }
 
   std::vector<QueuedNotice> notices() { return app_->notice_queue()->copy(); }
@@ -108,7 +108,7 @@ TEST_F(StartEntryTest, RealRunWithArgumentsEnvironmentAndPlayTime) {
   // At the start: counted, marked running, saved.
   EXPECT_TRUE(running("probe"));
   EXPECT_EQ(stats("probe"), (PlayStats{0, start_time, 1}));
-  const State saved_at_start = load_state();
+  const State saved_at_start = load_state(app_->data_dir());
   ASSERT_TRUE(saved_at_start.play.contains("probe"));
   EXPECT_EQ(saved_at_start.play.at("probe"), (PlayStats{0, start_time, 1}));
 
@@ -129,7 +129,7 @@ TEST_F(StartEntryTest, RealRunWithArgumentsEnvironmentAndPlayTime) {
   write_text(out / "release", "");
   ASSERT_TRUE(signal_->wait([&] { return !running("probe") && stats("probe").seconds != 0; }));
   EXPECT_EQ(stats("probe"), (PlayStats{150, start_time + 150, 1}));
-  EXPECT_EQ(load_state().play.at("probe"), (PlayStats{150, start_time + 150, 1}));
+  EXPECT_EQ(load_state(app_->data_dir()).play.at("probe"), (PlayStats{150, start_time + 150, 1}));
 }
 
 TEST_F(StartEntryTest, FailuresAreNoticesAndChangeNothing) {
@@ -160,7 +160,7 @@ TEST_F(StartEntryTest, FailuresAreNoticesAndChangeNothing) {
     EXPECT_FALSE(running("x"));
     EXPECT_EQ(stats("x"), PlayStats{});
   }
-  EXPECT_FALSE(fs::exists(state_path()));
+  EXPECT_FALSE(fs::exists(app_->data_dir().state_path()));
 }
 
 TEST_F(StartEntryTest, RemovingAHandAddedEntry) {
@@ -172,14 +172,14 @@ TEST_F(StartEntryTest, RemovingAHandAddedEntry) {
   EXPECT_FALSE(app_->library_view_state().selected);
   EXPECT_TRUE(app_->scan_running());
   EXPECT_TRUE(notices().empty());
-  auto saved = parse_config(read_text(config_path()));
+  auto saved = parse_config(read_text(app_->data_dir().config_path()), app_->data_dir().root());
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->manual_entries, app_->config().manual_entries);
 }
 
 TEST_F(StartEntryTest, RemovalStandsWhenTheSaveFails) {
   // A folder where the settings file belongs makes the final rename fail.
-  fs::create_directories(config_path() / "blocker");
+  fs::create_directories(app_->data_dir().config_path() / "blocker");
   app_->config().manual_entries = {{"a", "A", "/bin/a", {}, true}};
   app_->library_view_state().selected = "a";
   app_->remove_manual_entry("a");

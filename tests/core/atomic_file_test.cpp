@@ -107,25 +107,25 @@ class DataFiles : public test::DataHomeTest {};
 TEST_F(DataFiles, LeftoverTemporaryFileIsNeverRead) {
   write_text(home.data_dir() / "config.tmp", "scan_depth = 9\n");
   write_text(home.data_dir() / "state.tmp", R"({"total_downloaded": 9})");
-  EXPECT_EQ(load_config(), default_config());
-  EXPECT_EQ(load_state(), State{});
-  EXPECT_FALSE(disregarded_config_file().pending());
-  EXPECT_FALSE(disregarded_state_file().pending());
+  EXPECT_EQ(load_config(dir), default_config(home.data_dir()));
+  EXPECT_EQ(load_state(dir), State{});
+  EXPECT_FALSE(dir.disregarded_config().pending());
+  EXPECT_FALSE(dir.disregarded_state().pending());
 
   write_text(home.data_dir() / "config.toml", "scan_depth = 4\n");
   write_text(home.data_dir() / "state.json", R"({"total_downloaded": 4})");
-  EXPECT_EQ(load_config().scan_depth, 4u);
-  EXPECT_EQ(load_state().total_downloaded, 4u);
+  EXPECT_EQ(load_config(dir).scan_depth, 4u);
+  EXPECT_EQ(load_state(dir).total_downloaded, 4u);
 }
 
 TEST_F(DataFiles, LeftoverTemporaryFileIsReplacedByTheNextSave) {
   write_text(home.data_dir() / "config.tmp", "garbage");
   write_text(home.data_dir() / "state.tmp", "garbage");
-  ASSERT_TRUE(save_config(default_config()).has_value());
-  ASSERT_TRUE(save_state(State{}).has_value());
+  ASSERT_TRUE(save_config(dir, default_config(home.data_dir())).has_value());
+  ASSERT_TRUE(save_state(dir, State{}).has_value());
   EXPECT_FALSE(fs::exists(home.data_dir() / "config.tmp"));
   EXPECT_FALSE(fs::exists(home.data_dir() / "state.tmp"));
-  EXPECT_EQ(load_config(), default_config());
+  EXPECT_EQ(load_config(dir), default_config(home.data_dir()));
 }
 
 // On a first start there is no data directory; the first save creates it.
@@ -133,9 +133,9 @@ TEST_F(DataFiles, FirstSaveCreatesTheDataDirectory) {
   ASSERT_FALSE(fs::exists(home.data_dir()));
   State state;
   record_start(state, "doom", 5);
-  ASSERT_TRUE(save_state(state).has_value());
+  ASSERT_TRUE(save_state(dir, state).has_value());
   EXPECT_TRUE(fs::is_directory(home.data_dir()));
-  EXPECT_EQ(load_state(), state);
+  EXPECT_EQ(load_state(dir), state);
 }
 
 }  // namespace

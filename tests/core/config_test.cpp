@@ -21,12 +21,12 @@ class ConfigFile : public test::DataHomeTest {
   fs::path file() const { return home.data_dir() / "config.toml"; }
   Config load_text(std::string_view text) {
     write_text(file(), text);
-    return load_config();
+    return load_config(dir);
   }
 };
 
 TEST_F(ConfigFile, Defaults) {
-  const Config c = default_config();
+  const Config c = default_config(home.data_dir());
   EXPECT_TRUE(c.library_dirs.empty());  // no C:\C-Projekte here
   EXPECT_EQ(c.install_dir, home.data_dir() / "games");
   EXPECT_EQ(c.speed_limit_kib, 0u);
@@ -43,23 +43,24 @@ TEST_F(ConfigFile, Defaults) {
 }
 
 TEST_F(ConfigFile, MissingFileGivesDefaults) {
-  EXPECT_EQ(load_config(), default_config());
-  EXPECT_FALSE(disregarded_config_file().pending());
+  EXPECT_EQ(load_config(dir), default_config(home.data_dir()));
+  EXPECT_FALSE(dir.disregarded_config().pending());
   EXPECT_FALSE(fs::exists(home.data_dir()));  // loading creates nothing
 }
 
 TEST_F(ConfigFile, UnreadableFileGivesDefaults) {
   fs::create_directories(file());  // a folder where the file should be
-  EXPECT_EQ(load_config(), default_config());
-  EXPECT_FALSE(disregarded_config_file().pending());
+  EXPECT_EQ(load_config(dir), default_config(home.data_dir()));
+  EXPECT_FALSE(dir.disregarded_config().pending());
 }
 
-// The data directory part of install_dir follows the data directory,
-// including its fallback to the current directory.
+// The data directory part of install_dir is the data directory handed in,
+// also the fallback below the current directory.
 TEST_F(ConfigFile, InstallDirFollowsTheDataDirectory) {
-  test::ScopedEnv xdg("XDG_DATA_HOME", nullptr);
-  test::ScopedEnv no_home("HOME", nullptr);
-  EXPECT_EQ(default_config().install_dir, fs::path("./ludorin/games"));
+  EXPECT_EQ(default_config("./ludorin").install_dir, fs::path("./ludorin/games"));
+  const fs::path elsewhere = home.path() / "elsewhere";
+  write_text(config_path(elsewhere), "scan_depth = 1\n");
+  EXPECT_EQ(load_config(DataDir(elsewhere)).install_dir, elsewhere / "games");
 }
 
 struct PartialCase {
@@ -108,10 +109,10 @@ TEST_F(ConfigFile, PartialFiles) {
        }},
   };
   for (const auto& c : cases) {
-    Config expected = default_config();
+    Config expected = default_config(home.data_dir());
     c.expect(expected);
     EXPECT_EQ(load_text(c.text), expected) << c.text;
-    EXPECT_FALSE(disregarded_config_file().pending()) << c.text;
+    EXPECT_FALSE(dir.disregarded_config().pending()) << c.text;
   }
 }
 
@@ -131,16 +132,16 @@ TEST_F(ConfigFile, UnknownKeysAreIgnoredAndDropped) {
       "\n"
       "[extra]\n"
       "scan_depth = 9\n");
-  Config expected = default_config();
+  Config expected = default_config(home.data_dir());
   expected.scan_depth = 2;
   expected.manual_entries = {ManualEntry{"a", "A", "/a", {}, false}};
   EXPECT_EQ(loaded, expected);
 
-  ASSERT_TRUE(save_config(loaded).has_value());
+  ASSERT_TRUE(save_config(dir, loaded).has_value());
   const std::string text = read_text(file());
   for (const char* gone : {"colour", "future", "icon", "extra", "scan_depth = 9"})
     EXPECT_EQ(text.find(gone), std::string::npos) << gone << " in\n" << text;
-  EXPECT_EQ(load_config(), expected);
+  EXPECT_EQ(load_config(dir), expected);
 }
 
 // Any wrong value anywhere makes the whole file count as unusable: every key
@@ -196,15 +197,15 @@ TEST_F(ConfigFile, WholeFileRejections) {
       "proton_path = \"\xed\xa0\x80\"\n",          // an encoded surrogate
   };
   for (const std::string& bad : cases) {
-    test::DataHomeTest::clear_marks();
-    EXPECT_EQ(load_text("speed_limit_kib = 77\n" + bad), default_config()) << bad;
-    EXPECT_TRUE(disregarded_config_file().pending()) << bad;
+    dir.disregarded_config().clear();
+    EXPECT_EQ(load_text("speed_limit_kib = 77\n" + bad), default_config(home.data_dir())) << bad;
+    EXPECT_TRUE(dir.disregarded_config().pending()) << bad;
   }
 }
 
 TEST_F(ConfigFile, RejectedFileStaysOnDiskUntilTheNextSave) {
   const std::string text = "linux_runner = \"auto\"\nscan_depth = 5\n";
-  EXPECT_EQ(load_text(text), default_config());
+  EXPECT_EQ(load_text(text), default_config(home.data_dir()));
   EXPECT_EQ(read_text(file()), text);
 }
 
@@ -350,21 +351,21 @@ TEST(ConfigLayout, ExactText) {
     ASSERT_TRUE(text.has_value()) << c.name << ": " << text.error().text();
     EXPECT_EQ(*text, c.file) << c.name;
     // What is written reads back to the same settings.
-    EXPECT_EQ(parse_config(*text), c.config) << c.name;
+    EXPECT_EQ(parse_config(*text, "/home/ada/.local/share/ludorin"), c.config) << c.name;
   }
 }
 
 TEST_F(ConfigFile, SaveWritesTheRenderedText) {
-  Config c = default_config();
+  Config c = default_config(home.data_dir());
   c.scan_depth = 4;
   c.servers = {"http://127.0.0.1:1/"};
-  ASSERT_TRUE(save_config(c).has_value());
+  ASSERT_TRUE(save_config(dir, c).has_value());
   EXPECT_EQ(read_text(file()), render_config(c).value());
-  EXPECT_EQ(load_config(), c);
+  EXPECT_EQ(load_config(dir), c);
 }
 
 TEST_F(ConfigFile, RoundTrip) {
-  Config c = default_config();
+  Config c = default_config(home.data_dir());
   c.library_dirs = {"/a b/c", "C:\\x\\", "\xe2\x80\x93 dash"};
   c.install_dir = "/tmp/it's \"here\"";
   c.speed_limit_kib = 9223372036854775807ull;  // TOML's largest integer
@@ -379,9 +380,9 @@ TEST_F(ConfigFile, RoundTrip) {
   c.manual_entries = {ManualEntry{"id\n", "n\t", "/e", {"", "\x1f"}, true},
                       ManualEntry{"b", "B", "C:\\B\\b.exe", {"--flag='x'"}, false}};
   c.scan_depth = 1000;
-  ASSERT_TRUE(save_config(c).has_value());
-  EXPECT_EQ(load_config(), c);
-  EXPECT_FALSE(disregarded_config_file().pending());
+  ASSERT_TRUE(save_config(dir, c).has_value());
+  EXPECT_EQ(load_config(dir), c);
+  EXPECT_FALSE(dir.disregarded_config().pending());
 }
 
 // Paths must be valid Unicode to be written; other strings as well.
@@ -403,12 +404,12 @@ TEST_F(ConfigFile, RenderErrors) {
   };
   write_text(file(), "scan_depth = 6\n");
   for (const auto& [change, message] : cases) {
-    Config c = default_config();
+    Config c = default_config(home.data_dir());
     change(c);
     auto text = render_config(c);
     ASSERT_FALSE(text.has_value()) << message;
     EXPECT_EQ(text.error().text(), message);
-    auto saved = save_config(c);
+    auto saved = save_config(dir, c);
     ASSERT_FALSE(saved.has_value());
     EXPECT_EQ(saved.error().text(), message);
     EXPECT_EQ(read_text(file()), "scan_depth = 6\n");  // nothing written
@@ -418,7 +419,7 @@ TEST_F(ConfigFile, RenderErrors) {
 
 TEST_F(ConfigFile, SaveFailureCarriesTheSystemText) {
   write_text(home.path() / "data" / "ludorin", "a file where the folder belongs");
-  auto saved = save_config(default_config());
+  auto saved = save_config(dir, default_config(home.data_dir()));
   ASSERT_FALSE(saved.has_value());
   EXPECT_EQ(saved.error().chain().size(), 1u);
   EXPECT_EQ(saved.error().text(), os_error_text(ENOTDIR));

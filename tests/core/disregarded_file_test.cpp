@@ -22,29 +22,29 @@ using test::write_text;
 struct FileKind {
   const char* name;
   const char* broken_text;
-  std::function<bool()> load_gives_empty;
-  std::function<Status()> save;
-  std::function<DisregardedFile&()> mark;
+  std::function<bool(const DataDir&)> load_gives_empty;
+  std::function<Status(const DataDir&)> save;
+  std::function<DisregardedFile&(const DataDir&)> mark;
 };
 
 std::vector<FileKind> kinds() {
   return {
       {"config.toml", "linux_runner = \"auto\"\nscan_depth = 5\n",
-       [] { return load_config() == default_config(); },
-       [] {
-         Config c = default_config();
+       [](const DataDir& dir) { return load_config(dir) == default_config(dir.root()); },
+       [](const DataDir& dir) {
+         Config c = default_config(dir.root());
          c.scan_depth = 8;
-         return save_config(c);
+         return save_config(dir, c);
        },
-       disregarded_config_file},
+       [](const DataDir& dir) -> DisregardedFile& { return dir.disregarded_config(); }},
       {"state.json", R"({"history": [{"name": "n", "bytes": 1, "seconds": 2.0, "finished_at": 3}]})",
-       [] { return load_state() == State{}; },
-       [] {
+       [](const DataDir& dir) { return load_state(dir) == State{}; },
+       [](const DataDir& dir) {
          State s;
          record_start(s, "doom", 5);
-         return save_state(s);
+         return save_state(dir, s);
        },
-       disregarded_state_file},
+       [](const DataDir& dir) -> DisregardedFile& { return dir.disregarded_state(); }},
   };
 }
 
@@ -56,49 +56,45 @@ class DisregardedFiles : public test::DataHomeTest {
 
 TEST_F(DisregardedFiles, FirstSaveKeepsTheUnusableFile) {
   for (const FileKind& k : kinds()) {
-    clear_marks();
     write_text(path(k), k.broken_text);
-    EXPECT_TRUE(k.load_gives_empty()) << k.name;
+    EXPECT_TRUE(k.load_gives_empty(dir)) << k.name;
     EXPECT_EQ(read_text(path(k)), k.broken_text) << "loading changes nothing";
     EXPECT_FALSE(fs::exists(broken(k)));
 
-    ASSERT_TRUE(k.save().has_value()) << k.name;
+    ASSERT_TRUE(k.save(dir).has_value()) << k.name;
     EXPECT_EQ(read_text(broken(k)), k.broken_text) << k.name;
-    EXPECT_FALSE(k.load_gives_empty()) << "the new file is in place: " << k.name;
+    EXPECT_FALSE(k.load_gives_empty(dir)) << "the new file is in place: " << k.name;
   }
 }
 
 TEST_F(DisregardedFiles, OlderBrokenFileIsReplaced) {
   for (const FileKind& k : kinds()) {
-    clear_marks();
     write_text(broken(k), "an older damaged file");
     write_text(path(k), k.broken_text);
-    k.load_gives_empty();
-    ASSERT_TRUE(k.save().has_value()) << k.name;
+    k.load_gives_empty(dir);
+    ASSERT_TRUE(k.save(dir).has_value()) << k.name;
     EXPECT_EQ(read_text(broken(k)), k.broken_text) << k.name;
   }
 }
 
 TEST_F(DisregardedFiles, SecondSaveDoesNotCopyAgain) {
   for (const FileKind& k : kinds()) {
-    clear_marks();
     write_text(path(k), k.broken_text);
-    k.load_gives_empty();
-    ASSERT_TRUE(k.save().has_value());
-    ASSERT_TRUE(k.save().has_value());
+    k.load_gives_empty(dir);
+    ASSERT_TRUE(k.save(dir).has_value());
+    ASSERT_TRUE(k.save(dir).has_value());
     EXPECT_EQ(read_text(broken(k)), k.broken_text) << k.name;
-    EXPECT_FALSE(k.mark().pending());
+    EXPECT_FALSE(k.mark(dir).pending());
   }
 }
 
 TEST_F(DisregardedFiles, MissingOrGoodFileMakesNoBrokenCopy) {
   for (const FileKind& k : kinds()) {
-    clear_marks();
     fs::remove_all(home.data_dir());
-    k.load_gives_empty();  // missing
-    ASSERT_TRUE(k.save().has_value());
-    k.load_gives_empty();  // good
-    ASSERT_TRUE(k.save().has_value());
+    k.load_gives_empty(dir);  // missing
+    ASSERT_TRUE(k.save(dir).has_value());
+    k.load_gives_empty(dir);  // good
+    ASSERT_TRUE(k.save(dir).has_value());
     EXPECT_FALSE(fs::exists(broken(k))) << k.name;
   }
 }
@@ -107,13 +103,12 @@ TEST_F(DisregardedFiles, MissingOrGoodFileMakesNoBrokenCopy) {
 // to keep and the save goes ahead.
 TEST_F(DisregardedFiles, FileRemovedBeforeTheSave) {
   for (const FileKind& k : kinds()) {
-    clear_marks();
     write_text(path(k), k.broken_text);
-    k.load_gives_empty();
+    k.load_gives_empty(dir);
     fs::remove(path(k));
-    ASSERT_TRUE(k.save().has_value());
+    ASSERT_TRUE(k.save(dir).has_value());
     EXPECT_FALSE(fs::exists(broken(k)));
-    EXPECT_FALSE(k.mark().pending());
+    EXPECT_FALSE(k.mark(dir).pending());
   }
 }
 
@@ -121,18 +116,17 @@ TEST_F(DisregardedFiles, FileRemovedBeforeTheSave) {
 // copy of the user's text, and the next save tries again.
 TEST_F(DisregardedFiles, FailedCopyStopsTheSave) {
   for (const FileKind& k : kinds()) {
-    clear_marks();
     write_text(path(k), k.broken_text);
-    k.load_gives_empty();
+    k.load_gives_empty(dir);
     write_text(broken(k) / "inside", "a folder is in the way");
-    auto saved = k.save();
+    auto saved = k.save(dir);
     ASSERT_FALSE(saved.has_value()) << k.name;
     EXPECT_EQ(saved.error().chain().size(), 1u);
     EXPECT_EQ(read_text(path(k)), k.broken_text);
-    EXPECT_TRUE(k.mark().pending());
+    EXPECT_TRUE(k.mark(dir).pending());
 
     fs::remove_all(broken(k));
-    ASSERT_TRUE(k.save().has_value());
+    ASSERT_TRUE(k.save(dir).has_value());
     EXPECT_EQ(read_text(broken(k)), k.broken_text);
   }
 }
@@ -140,8 +134,8 @@ TEST_F(DisregardedFiles, FailedCopyStopsTheSave) {
 // Invalid UTF-8 is read (as bytes) and then refused, so it is kept too.
 TEST_F(DisregardedFiles, InvalidUtf8IsKept) {
   write_text(home.data_dir() / "config.toml", "proton_path = \"\xff\"\n");
-  EXPECT_EQ(load_config(), default_config());
-  ASSERT_TRUE(save_config(default_config()).has_value());
+  EXPECT_EQ(load_config(dir), default_config(home.data_dir()));
+  ASSERT_TRUE(save_config(dir, default_config(home.data_dir())).has_value());
   EXPECT_EQ(read_text(home.data_dir() / "config.toml.broken"), "proton_path = \"\xff\"\n");
 }
 
@@ -152,7 +146,6 @@ TEST(DisregardedFile, MarksAreSeparate) {
   EXPECT_FALSE(b.pending());
   a.clear();
   EXPECT_FALSE(a.pending());
-  EXPECT_NE(&disregarded_config_file(), &disregarded_state_file());
 }
 
 }  // namespace

@@ -30,12 +30,14 @@ TEST(DataDir, FollowsTheUserDataFolder) {
     ScopedEnv home("HOME", c.home);
     EXPECT_EQ(data_dir(), c.expected) << (c.xdg_data_home ? c.xdg_data_home : "(unset)") << " "
                                       << (c.home ? c.home : "(unset)");
-    EXPECT_EQ(config_path(), c.expected / "config.toml");
-    EXPECT_EQ(state_path(), c.expected / "state.json");
+    const DataDir dir(data_dir());
+    EXPECT_EQ(dir.config_path(), c.expected / "config.toml");
+    EXPECT_EQ(dir.state_path(), c.expected / "state.json");
   }
 }
 
-// Nothing is cached: a changed environment shows at the next call.
+// Nothing is cached: a changed environment shows at the next call. The
+// program and the tool call it once, at startup.
 TEST(DataDir, ComputedOnEveryCall) {
   ScopedEnv home("HOME", "/home/ada");
   ScopedEnv xdg("XDG_DATA_HOME", "/first");
@@ -45,9 +47,22 @@ TEST(DataDir, ComputedOnEveryCall) {
 }
 
 TEST(DataDir, IsNotCreated) {
-  test::TempHome home;
+  test::TempDir base;
+  ScopedEnv xdg("XDG_DATA_HOME", base.path().c_str());
+  EXPECT_EQ(data_dir(), base.path() / "ludorin");
   EXPECT_FALSE(fs::exists(data_dir()));
-  EXPECT_EQ(data_dir(), home.data_dir());
+}
+
+// What a load remembers about unusable files belongs to the data directory
+// it was given: copies handed to workers share it, another one does not.
+TEST(DataDir, MarksBelongToTheDirectory) {
+  const DataDir dir("/a");
+  const DataDir copy = dir;
+  const DataDir other("/a");
+  dir.disregarded_state().mark();
+  EXPECT_TRUE(copy.disregarded_state().pending());
+  EXPECT_FALSE(copy.disregarded_config().pending());
+  EXPECT_FALSE(other.disregarded_state().pending());
 }
 
 }  // namespace

@@ -251,16 +251,16 @@ class StateFile : public test::DataHomeTest {
 };
 
 TEST_F(StateFile, MissingOrUnreadableGivesEmptyState) {
-  EXPECT_EQ(load_state(), State{});
+  EXPECT_EQ(load_state(dir), State{});
   fs::create_directories(file());
-  EXPECT_EQ(load_state(), State{});
-  EXPECT_FALSE(disregarded_state_file().pending());
+  EXPECT_EQ(load_state(dir), State{});
+  EXPECT_FALSE(dir.disregarded_state().pending());
 }
 
 TEST_F(StateFile, UnusableFileGivesEmptyState) {
   write_text(file(), R"({"total_downloaded": 5, "history": [{"name": "n", "bytes": 1, "seconds": 2.0, "finished_at": 3}]})");
-  EXPECT_EQ(load_state(), State{});
-  EXPECT_TRUE(disregarded_state_file().pending());
+  EXPECT_EQ(load_state(dir), State{});
+  EXPECT_TRUE(dir.disregarded_state().pending());
 }
 
 TEST_F(StateFile, FileNeverHoldsMoreThan200Records) {
@@ -268,10 +268,10 @@ TEST_F(StateFile, FileNeverHoldsMoreThan200Records) {
   // add 200 flushes to the disk.
   State s;
   for (int i = 0; i < 200; ++i) append_history(s, record(std::to_string(i), 0.5));
-  ASSERT_TRUE(save_state(s).has_value());
+  ASSERT_TRUE(save_state(dir, s).has_value());
   append_history(s, record("200", 0.5));
-  ASSERT_TRUE(save_state(s).has_value());
-  const State back = load_state();
+  ASSERT_TRUE(save_state(dir, s).has_value());
+  const State back = load_state(dir);
   ASSERT_EQ(back.history.size(), 200u);
   EXPECT_EQ(back.history.front().name, "1");
   EXPECT_EQ(back, s);
@@ -280,10 +280,10 @@ TEST_F(StateFile, FileNeverHoldsMoreThan200Records) {
 // Statistics of an entry that is no longer in the library stay in the file.
 TEST_F(StateFile, UnknownEntryIsWrittenBackUnchanged) {
   write_text(file(), R"({"play": {"gone": {"seconds": 42, "last_played": 7, "launches": 3}}})");
-  State s = load_state();
+  State s = load_state(dir);
   record_start(s, "doom", 100);
-  ASSERT_TRUE(save_state(s).has_value());
-  const State back = load_state();
+  ASSERT_TRUE(save_state(dir, s).has_value());
+  const State back = load_state(dir);
   EXPECT_EQ(back.play.at("gone"), (PlayStats{42, 7, 3}));
   EXPECT_EQ(back.play.at("doom"), (PlayStats{0, 100, 1}));
   EXPECT_EQ(back.play.size(), 2u);
@@ -294,9 +294,9 @@ TEST_F(StateFile, SaveWritesTheRenderedText) {
   s.play["a"] = PlayStats{1, 2, 3};
   s.total_downloaded = 9;
   append_history(s, record("x", 2.5));
-  ASSERT_TRUE(save_state(s).has_value());
+  ASSERT_TRUE(save_state(dir, s).has_value());
   EXPECT_EQ(read_text(file()), render_state(s));
-  EXPECT_EQ(load_state(), s);
+  EXPECT_EQ(load_state(dir), s);
 }
 
 }  // namespace

@@ -59,21 +59,22 @@ TEST(StartPlanned, FailureNamesTheProgram) {
 
 TEST(WaitForExit, WholeSecondsAndExitTime) {
   TempHome home;
+  const DataDir dir(home.data_dir());
   test::FakeClock clock;
   auto running = std::make_shared<RunningIds>();
   auto state = std::make_shared<SharedState>();
   running->lock()->insert("x");
-  record_start_saved(*state, "x", clock.unix_seconds());
+  record_start_saved(*state, dir, "x", clock.unix_seconds());
   const auto started = clock.mono();
   clock.advance(59900ms);  // 59.9 seconds count as 59
   auto process = platform::start_process({"/bin/true", {}, {}, {}});
   ASSERT_TRUE(process);
   int repaints = 0;
   // Run on this thread: the body is an ordinary function.
-  wait_for_exit({*process, "x", started, running, state, [&] { ++repaints; }, &clock});
+  wait_for_exit({*process, "x", started, running, state, dir, [&] { ++repaints; }, &clock});
   EXPECT_FALSE(running->lock()->contains("x"));
   EXPECT_EQ(state->copy().play.at("x"), (PlayStats{59, clock.unix_seconds(), 1}));
-  EXPECT_EQ(load_state().play.at("x"), (PlayStats{59, clock.unix_seconds(), 1}));
+  EXPECT_EQ(load_state(dir).play.at("x"), (PlayStats{59, clock.unix_seconds(), 1}));
   EXPECT_EQ(repaints, 1);
 }
 
@@ -84,7 +85,7 @@ TEST(WaitForExit, FailedWaitCountsAsExit) {
   auto state = std::make_shared<SharedState>();
   running->lock()->insert("x");
   // A pid that is not our child: waitpid fails at once.
-  wait_for_exit({platform::Process(1), "x", clock.mono(), running, state, nullptr, &clock});
+  wait_for_exit({platform::Process(1), "x", clock.mono(), running, state, DataDir(home.data_dir()), nullptr, &clock});
   EXPECT_FALSE(running->lock()->contains("x"));
   EXPECT_EQ(state->copy().play.at("x"), (PlayStats{0, clock.unix_seconds(), 0}));
 }

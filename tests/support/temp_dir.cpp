@@ -62,7 +62,4 @@ ScopedEnv::~ScopedEnv() {
   else ::unsetenv(name_.c_str());
 }
 
-TempHome::TempHome()
-    : home_("HOME", dir_.path().c_str()), xdg_("XDG_DATA_HOME", (dir_.path() / "data").c_str()) {}
-
 }  // namespace ludorin::test

@@ -39,18 +39,16 @@ class ScopedEnv {
   std::string old_value_;
 };
 
-// Points HOME and XDG_DATA_HOME at a fresh folder for one test, so the data
-// directory is empty and private to it.
+// A fresh home folder for one test, with a data directory below it that
+// does not exist yet; the test hands data_dir() in where the program would
+// resolve its own.
 class TempHome {
  public:
-  TempHome();
   const std::filesystem::path& path() const { return dir_.path(); }
   std::filesystem::path data_dir() const { return dir_.path() / "data" / "ludorin"; }
 
  private:
   TempDir dir_;
-  ScopedEnv home_;
-  ScopedEnv xdg_;
 };
 
 }  // namespace ludorin::test

@@ -27,7 +27,7 @@ class ListCommand : public ::testing::Test {
                "id = 'stern'\nname = 'beta Stern'\nversion = '2.1'\n[launch.windows]\nexe = 's.exe'\n");
     write_text(dir_ / "bin" / "wine", "");
 
-    Config config = default_config();
+    Config config = default_config(data_);
     config.install_dir = dir_ / "spiele";
     config.library_dirs = {dir_ / "projekte"};
     config.manual_entries = {{"werkzeug", "Werkzeug", dir_ / "tools" / "run.sh", {"-v"}, false}};

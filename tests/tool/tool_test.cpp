@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <sstream>
 
 #include "core/read_file.h"
@@ -11,6 +12,8 @@
 #include "server/release.h"
 #include "server/sha256.h"
 #include "server/verified_release.h"
+#include "support/fake_clock.h"
+#include "tool/catalog_extras.h"
 #include "support/temp_dir.h"
 
 namespace ludorin {
@@ -22,17 +25,18 @@ struct Outcome {
   std::string err;
 };
 
-Outcome run_tool(std::vector<std::string> args) {
-  args.insert(args.begin(), "ludorin-tool");
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  std::ostringstream out, err;
-  const int status = tool::run(static_cast<int>(argv.size()), argv.data(), out, err);
-  return {status, out.str(), err.str()};
-}
-
 class ToolTest : public ::testing::Test {
  protected:
+  Outcome run_tool(std::vector<std::string> args) {
+    args.insert(args.begin(), "ludorin-tool");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    std::ostringstream out, err;
+    const int status = tool::run(static_cast<int>(argv.size()), argv.data(), out, err, {data_dir(), &clock_});
+    return {status, out.str(), err.str()};
+  }
+  std::filesystem::path data_dir() const { return dir_ / "data" / "ludorin"; }
+
   void SetUp() override {
     test::write_text(dir_ / "lin" / "bin" / "spiel", "linux-programm");
     test::write_text(dir_ / "lin" / "daten" / "a.dat", "gleich");
@@ -57,6 +61,7 @@ class ToolTest : public ::testing::Test {
   }
 
   test::TempDir dir_;
+  test::FakeClock clock_;
   std::string public_key_;
 };
 
@@ -104,6 +109,7 @@ TEST_F(ToolTest, PublishStoresObjectsManifestAndCatalog) {
   EXPECT_EQ(lin.files[1].sha256, sha256_hex("gleich"));
   EXPECT_EQ(lin.files[1].sha256, lin.files[2].sha256);
   EXPECT_EQ(release->platforms.at("windows").args, (std::vector<std::string>{"--voll", "-x"}));
+  EXPECT_EQ(release->published_at, clock_.unix_seconds());
   for (const auto& [platform, build] : release->platforms)
     for (const auto& f : build.files)
       EXPECT_EQ(sha256_file(dir_ / "srv" / "demo" / "objects" / f.sha256)->sha256, f.sha256);
@@ -202,6 +208,7 @@ TEST_F(ToolTest, PublishKeepsACatalogItCannotRead) {
   EXPECT_EQ(p.err.rfind("Fehler: " + (dir_ / "srv" / "catalog.json").string() + " ist ungültig: invalid type", 0), 0u)
       << p.err;
   EXPECT_EQ(test::read_text(dir_ / "srv" / "catalog.json"), "{\"games\": [{\"id\": 1}]}");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "srv" / "demo"));  // checked before anything was written
 }
 
 TEST_F(ToolTest, VerifyReportsTheReleaseOrTheErrorChain) {
@@ -220,6 +227,180 @@ TEST_F(ToolTest, VerifyReportsTheReleaseOrTheErrorChain) {
   // Without --key the saved settings count; the test home has none.
   auto no_keys = run_tool({"verify", "--server", srv(), "--id", "demo"});
   EXPECT_EQ(no_keys.err, "Fehler: Kein vertrauenswürdiger Schlüssel eingetragen (Einstellungen > Sicherheit)\n");
+}
+
+// Everything publish writes is read back as UTF-8 JSON; a single bad byte
+// would make the catalog unreadable for every client and every later
+// publish.
+TEST_F(ToolTest, PublishRefusesTextThatIsNotUtf8) {
+  test::write_text(dir_ / "schlecht" / "start", "");
+  test::write_text(dir_ / "schlecht" / "daten" / "caf\xe9.dat", "x");
+  const std::string lin = "linux=" + (dir_ / "lin").string();
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      // An encoded surrogate and an overlong form count as one bad sequence.
+      {{"--build", lin, "--exe", "linux=bin/spiel", "--description", "\xed\xa0\x80"},
+       "Kein gültiger UTF-8-Text in --description: \uFFFD"},
+      {{"--build", lin, "--exe", "linux=bin/spiel", "--notes", "\xc0\xaf"},
+       "Kein gültiger UTF-8-Text in --notes: \uFFFD"},
+      {{"--build", "lin\xfex=" + (dir_ / "lin").string(), "--exe", "lin\xfex=bin/spiel"},
+       "Kein gültiger UTF-8-Text in --build: lin\uFFFDx"},
+      {{"--build", lin, "--exe", "linux=bin/sp\x80iel"}, "Kein gültiger UTF-8-Text in --exe: bin/sp\uFFFDiel"},
+      {{"--build", lin, "--exe", "linux=bin/spiel", "--args", "linux=--\xff"},
+       "Kein gültiger UTF-8-Text in --args: --\uFFFD"},
+      {{"--build", "linux=" + (dir_ / "schlecht").string(), "--exe", "linux=start"},
+       "Kein gültiger UTF-8-Text im Namen: Build-Datei daten/caf\uFFFD.dat (linux)"},
+  };
+  for (const auto& [args, expected] : cases) {
+    SCOPED_TRACE(expected);
+    auto p = publish(args);
+    EXPECT_EQ(p.status, 1);
+    EXPECT_EQ(p.err, "Fehler: " + expected + "\n");
+  }
+  auto id = publish({"--build", lin, "--exe", "linux=bin/spiel"}, "d\xe4mo");
+  EXPECT_EQ(id.err, "Fehler: Kein gültiger UTF-8-Text in --id: d\uFFFDmo\n");
+  auto name = run_tool({"publish", "--secret", secret(), "--server", srv(), "--id", "demo", "--name", "Sp\xffiel",
+                        "--version", "1\xc3", "--build", lin, "--exe", "linux=bin/spiel"});
+  EXPECT_EQ(name.err, "Fehler: Kein gültiger UTF-8-Text in --name: Sp\uFFFDiel\n");
+  auto version = run_tool({"publish", "--secret", secret(), "--server", srv(), "--id", "demo", "--name", "Spiel",
+                           "--version", "1\xc3", "--build", lin, "--exe", "linux=bin/spiel"});
+  EXPECT_EQ(version.err, "Fehler: Kein gültiger UTF-8-Text in --version: 1\uFFFD\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "srv"));
+}
+
+// A link to a file is published as that file; anything that would not end
+// up in the release as a file is refused by name instead of being left out.
+TEST_F(ToolTest, PublishFollowsLinksToFilesAndRefusesOtherLinks) {
+  namespace fs = std::filesystem;
+  test::write_text(dir_ / "ziel" / "gemeinsam.dat", "geteilt");
+  fs::create_symlink(dir_ / "ziel" / "gemeinsam.dat", dir_ / "lin" / "daten" / "link.dat");
+  auto p = publish({"--build", "linux=" + (dir_ / "lin").string(), "--exe", "linux=bin/spiel"});
+  ASSERT_EQ(p.status, 0) << p.err;
+  auto release = parse_release(test::read_text(dir_ / "srv" / "demo" / "latest.json"));
+  ASSERT_TRUE(release);
+  const auto& files = release->platforms.at("linux").files;
+  ASSERT_EQ(files.size(), 4u);
+  EXPECT_EQ(files[3], (FileEntry{"daten/link.dat", 7, sha256_hex("geteilt")}));
+  EXPECT_EQ(test::read_text(dir_ / "srv" / "demo" / "objects" / sha256_hex("geteilt")), "geteilt");
+  EXPECT_FALSE(fs::is_symlink(dir_ / "srv" / "demo" / "objects" / sha256_hex("geteilt")));
+
+  struct LinkCase {
+    std::string folder;
+    std::function<void(const fs::path&)> make;
+    std::string message;
+  };
+  const LinkCase cases[] = {
+      {"ordnerlink", [&](const fs::path& b) { fs::create_directory_symlink(dir_ / "ziel", b / "mehr"); },
+       "Build-Datei mehr (linux) ist eine Verknüpfung auf einen Ordner"},
+      {"haengend", [](const fs::path& b) { fs::create_symlink(b / "weg", b / "daten" / "tot.dat"); },
+       "Build-Datei daten/tot.dat (linux) ist eine Verknüpfung ohne Ziel"},
+      {"schleife", [](const fs::path& b) { fs::create_symlink(b / "kreis", b / "kreis"); },
+       "Build-Datei kreis (linux) ist eine Verknüpfung ohne Ziel"},
+      {"fifo", [](const fs::path& b) { ASSERT_EQ(::mkfifo((b / "rohr").c_str(), 0600), 0); },
+       "Build-Datei rohr (linux) ist keine gewöhnliche Datei"},
+      {"fifolink",
+       [&](const fs::path& b) {
+         ASSERT_EQ(::mkfifo((dir_ / "ziel" / "rohr").c_str(), 0600), 0);
+         fs::create_symlink(dir_ / "ziel" / "rohr", b / "rohrlink");
+       },
+       "Build-Datei rohrlink (linux) ist eine Verknüpfung auf etwas anderes als eine Datei"},
+  };
+  for (const LinkCase& c : cases) {
+    SCOPED_TRACE(c.message);
+    const fs::path build = dir_ / c.folder;
+    test::write_text(build / "start", "");
+    fs::create_directories(build / "daten");
+    c.make(build);
+    auto refused = publish({"--build", "linux=" + build.string(), "--exe", "linux=start"}, "andere");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "Fehler: " + c.message + "\n");
+    EXPECT_FALSE(fs::exists(dir_ / "srv" / "andere"));
+  }
+}
+
+// Members the program does not read survive a publish, at the top and in
+// every entry, including the one that is replaced.
+TEST_F(ToolTest, PublishKeepsCatalogKeysItDoesNotKnow) {
+  const std::string hand_written = R"({
+  "titel": "Meine Spiele",
+  "games": [
+    {"id": "alt", "name": "Alt", "version": "0.9", "homepage": "https://example.org/{alt}",
+     "bewertung": 4.50, "tags": ["a", {"b": [1, 2, "]}\""]}]},
+    {"id": "demo", "name": "Alt-Demo", "version": "0", "\u0068inweis": "vorher", "leer": {}, "nichts": null}
+  ],
+  "kontakt": {"mail": "x@example.org", "escape": "\"}\\"}
+})";
+  test::write_text(dir_ / "srv" / "catalog.json", hand_written);
+  auto p = publish(both_builds());
+  ASSERT_EQ(p.status, 0) << p.err;
+
+  const std::string written = test::read_text(dir_ / "srv" / "catalog.json");
+  auto catalog = parse_catalog(written);
+  ASSERT_TRUE(catalog) << catalog.error().text() << "\n" << written;
+  ASSERT_EQ(catalog->games.size(), 2u);
+  EXPECT_EQ(catalog->games[0], (CatalogEntry{"alt", "Alt", "0.9", EntryKind::Game, "", {}}));
+  EXPECT_EQ(catalog->games[1], (CatalogEntry{"demo", "Demo", "1", EntryKind::Game, "", {"linux", "windows"}}));
+  const tool::CatalogExtras expected{
+      {{"titel", R"("Meine Spiele")"}, {"kontakt", R"({"mail": "x@example.org", "escape": "\"}\\"})"}},
+      {{{"homepage", R"("https://example.org/{alt}")"},
+        {"bewertung", "4.50"},
+        {"tags", R"(["a", {"b": [1, 2, "]}\""]}])"}},
+       {{"hinweis", R"("vorher")"}, {"leer", "{}"}, {"nichts", "null"}}}};
+  EXPECT_EQ(tool::catalog_extras(written), expected) << written;
+
+  // A second publish keeps them again, unchanged.
+  ASSERT_EQ(publish(both_builds()).status, 0);
+  EXPECT_EQ(tool::catalog_extras(test::read_text(dir_ / "srv" / "catalog.json")), expected);
+}
+
+TEST(CatalogExtras, TakesTheRawTextOfEveryUnknownMember) {
+  using tool::CatalogExtras;
+  const std::pair<std::string, CatalogExtras> cases[] = {
+      {R"({"games":[]})", {}},
+      {R"({"games":[{"id":"a","name":"A","version":"1"}]})", {{}, {{}}}},
+      {"{ \"a\" :\t-1.5e3 ,\n\"games\" : [ ] , \"b\":true}", {{{"a", "-1.5e3"}, {"b", "true"}}, {}}},
+      {R"({"games":[{"x":[[[]]],"id":"a","name":"A","version":"1","y":"\\"},{"id":"b","name":"B","version":"2"}]})",
+       {{}, {{{"x", "[[[]]]"}, {"y", R"("\\")"}}, {}}}},
+      {R"({"games":[],"a\"b":1,"\u00e4":2})", {{{"a\"b", "1"}, {"\u00e4", "2"}}, {}}},
+      {R"({"games":[],"dup":1,"dup":2})", {{{"dup", "1"}, {"dup", "2"}}, {}}},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(tool::catalog_extras(text), expected) << text;
+}
+
+// A stored object is named by its content; one already there with that
+// name and size is left as it is, one of the wrong size is replaced.
+TEST_F(ToolTest, PublishWritesOnlyObjectsThatAreMissing) {
+  namespace fs = std::filesystem;
+  ASSERT_EQ(publish(both_builds()).status, 0);
+  const fs::path objects = dir_ / "srv" / "demo" / "objects";
+  auto inode = [](const fs::path& path) {
+    struct stat st{};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_ino;
+  };
+  const fs::path same = objects / sha256_hex("gleich");
+  const fs::path shortened = objects / sha256_hex("linux-programm");
+  const auto same_inode = inode(same);
+  test::write_text(shortened, "kurz");
+
+  ASSERT_EQ(publish(both_builds()).status, 0);
+  EXPECT_EQ(inode(same), same_inode);
+  EXPECT_EQ(test::read_text(shortened), "linux-programm");
+  EXPECT_EQ(std::distance(fs::directory_iterator(objects), {}), 3);
+}
+
+// The manifest names only objects that are stored: when the objects cannot
+// be written, neither manifest nor catalog changes.
+TEST_F(ToolTest, NoManifestWhenTheObjectsCannotBeStored) {
+  test::write_text(dir_ / "srv" / "demo" / "objects", "eine Datei, wo der Ordner hingehört");
+  auto p = publish(both_builds());
+  EXPECT_EQ(p.status, 1);
+  EXPECT_EQ(p.err.rfind("Fehler: Ordner " + (dir_ / "srv" / "demo" / "objects").string() +
+                            " konnte nicht angelegt werden: ",
+                        0),
+            0u)
+      << p.err;
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "srv" / "demo" / "latest.json"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "srv" / "catalog.json"));
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ class FrameDraw : public ::testing::Test {
 
   std::unique_ptr<App> make_app(std::vector<LibraryEntry> library) {
     AppContext context;
+    context.data_dir = home_.data_dir();
     context.clock = &clock_;
     context.scanner = [library](const Config&) { return library; };
     auto app = std::make_unique<App>(context);

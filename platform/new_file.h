@@ -1,0 +1,38 @@
+#pragma once
+// Files that are created, never opened: whatever already exists at the name
+// (a file, a link planted there) is left alone and reported.
+
+#include <filesystem>
+#include <string_view>
+
+#include "core/error.h"
+
+namespace ludorin::platform {
+
+class NewFile {
+ public:
+  // Creates `path` with `mode` (less the umask). Fails when anything
+  // exists there; errors carry the system's description only.
+  static Result<NewFile> create(const std::filesystem::path& path, unsigned mode);
+  // Creates "<folder>/<prefix><n>" for the first n that is free.
+  static Result<NewFile> create_unique(const std::filesystem::path& folder, std::string_view prefix,
+                                       unsigned mode);
+
+  NewFile(NewFile&& other) noexcept;
+  NewFile& operator=(NewFile&&) = delete;
+  NewFile(const NewFile&) = delete;
+  // Closes without syncing; the file stays.
+  ~NewFile();
+
+  const std::filesystem::path& path() const { return path_; }
+  Status write(std::string_view bytes);
+  // Flushes the content to stable storage and closes the file.
+  Status sync_and_close();
+
+ private:
+  NewFile(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
+  int fd_;
+  std::filesystem::path path_;
+};
+
+}  // namespace ludorin::platform
