@@ -35,7 +35,7 @@ class LibraryListTest : public ::testing::Test {
     library_ = std::move(library);
     // Copies and shared handles only: a scan thread may still report after
     // the test has ended.
-    AppContext context{[repaints = repaints_] { ++*repaints; }, &clock_,
+    AppContext context{home_.data_dir(), [repaints = repaints_] { ++*repaints; }, &clock_,
                        [library = library_](const Config&) { return library; }};
     app_ = std::make_unique<App>(context);
     ASSERT_TRUE(wait_until([&] {
