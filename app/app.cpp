@@ -1,7 +1,6 @@
 #include "app/app.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "library/scan.h"
 
@@ -13,7 +12,7 @@ App::App(AppContext context)
       config_(load_config()),
       state_(std::make_shared<SharedState>(load_state())),
       running_ids_(std::make_shared<RunningIds>()) {
-  if (!context_.scanner) context_.scanner = scan_library;
+  if (!context_.scanner) context_.scanner = [](const Config& config, std::stop_token) { return scan_library(config); };
   downloads_ = std::make_shared<DownloadManager>(*state_, *running_ids_, context_.repaint);
   apply_download_settings();
   settings_draft = config_;
@@ -23,7 +22,7 @@ App::App(AppContext context)
   start_scan();
 }
 
-App::~App() = default;
+App::~App() { tasks_.stop_and_join(); }
 
 void App::begin_frame() {
   take_scan_result();
@@ -39,11 +38,13 @@ void App::start_scan() {
   // A scan still running keeps its own sender; its result lands in a slot
   // nobody reads any more.
   scan_receiver_.emplace(std::move(receiver));
-  std::thread([config = config_, sender = std::move(sender), scan = context_.scanner,
-               repaint = context_.repaint]() mutable {
-    sender.send(scan(config));
+  tasks_.start("library-scan", [config = config_, sender = std::move(sender), scan = context_.scanner,
+                                repaint = context_.repaint](std::stop_token stop) mutable {
+    auto entries = scan(config, stop);
+    if (stop.stop_requested()) return;  // App is going: nobody takes it
+    sender.send(std::move(entries));
     repaint();
-  }).detach();
+  });
 }
 
 void App::take_scan_result() {

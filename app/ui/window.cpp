@@ -89,7 +89,9 @@ Status run_main_window() {
   ImGui_ImplOpenGL3_Init("#version 330 core");
 
   {
-    // Built only now that the window and its GL context exist.
+    // Built only now that the window and its GL context exist, and gone
+    // before GLFW is: its background jobs request repaints through GLFW, and
+    // its destructor stops and joins them.
     AppContext context;
     context.repaint = [] { glfwPostEmptyEvent(); };
     App app(std::move(context));

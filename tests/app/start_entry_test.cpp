@@ -2,9 +2,12 @@
 // the play statistics at start and exit.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -130,6 +133,38 @@ TEST_F(StartEntryTest, RealRunWithArgumentsEnvironmentAndPlayTime) {
   ASSERT_TRUE(signal_->wait([&] { return !running("probe") && stats("probe").seconds != 0; }));
   EXPECT_EQ(stats("probe"), (PlayStats{150, start_time + 150, 1}));
   EXPECT_EQ(load_state().play.at("probe"), (PlayStats{150, start_time + 150, 1}));
+}
+
+TEST_F(StartEntryTest, ClosingWhileAProgramRunsEndsAtOnceAndLeavesItRunning) {
+  const fs::path out = dir_ / "out";
+  fs::create_directories(out);
+  write_text(dir_ / "spiel" / "lange.sh",
+             "#!/bin/sh\necho $$ > \"$PROBE_OUT/pid.tmp\" && mv \"$PROBE_OUT/pid.tmp\" \"$PROBE_OUT/pid\"\n"
+             "exec sleep 100000\n");
+  make_executable(dir_ / "spiel" / "lange.sh");
+  LibraryEntry entry;
+  entry.id = "lange";
+  entry.name = "Lange";
+  entry.dir = dir_ / "spiel";
+  entry.linux = LaunchTarget{"lange.sh", {}, {{"PROBE_OUT", out.string()}}};
+  const std::uint64_t start_time = clock_.unix_seconds();
+  app_->start_entry(entry);
+  ASSERT_TRUE(notices().empty()) << notices().front().text;
+  ASSERT_TRUE(wait_for_file(out / "pid"));
+  const pid_t pid = std::stoi(read_text(out / "pid"));
+  clock_.advance(90s);  // what the run would add if it were recorded
+
+  // The window closes: App goes while the program runs.
+  auto closing = std::async(std::launch::async, [&] { app_.reset(); });
+  const bool closed = closing.wait_for(60s) == std::future_status::ready;
+  const bool still_running = ::kill(pid, 0) == 0;
+  // End the program either way, so a close that hangs on it is released.
+  ::kill(pid, SIGKILL);
+  closing.wait();
+  ::waitpid(pid, nullptr, 0);
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(still_running);
+  EXPECT_EQ(load_state().play.at("lange"), (PlayStats{0, start_time, 1}));
 }
 
 TEST_F(StartEntryTest, FailuresAreNoticesAndChangeNothing) {

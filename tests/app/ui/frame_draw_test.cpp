@@ -31,7 +31,7 @@ class FrameDraw : public ::testing::Test {
   std::unique_ptr<App> make_app(std::vector<LibraryEntry> library) {
     AppContext context;
     context.clock = &clock_;
-    context.scanner = [library](const Config&) { return library; };
+    context.scanner = [library](const Config&, std::stop_token) { return library; };
     auto app = std::make_unique<App>(context);
     EXPECT_TRUE(test::wait_until([&] {
       app->begin_frame();
