@@ -39,6 +39,19 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
   return out;
 }
 
+bool has_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
+// Names the first text of `spec` the system would cut at a NUL byte.
+Status refuse_nul(const ProcessSpec& spec) {
+  if (has_nul(spec.program.native())) return fail("the program path contains a NUL byte");
+  for (std::size_t i = 0; i < spec.args.size(); ++i)
+    if (has_nul(spec.args[i])) return fail("argument " + std::to_string(i + 1) + " contains a NUL byte");
+  for (const auto& [name, value] : spec.env)
+    if (has_nul(name) || has_nul(value)) return fail("an environment variable contains a NUL byte");
+  if (has_nul(spec.workdir.native())) return fail("the working directory contains a NUL byte");
+  return {};
+}
+
 class UniqueFd {
  public:
   explicit UniqueFd(int fd) : fd_(fd) {}
@@ -69,6 +82,7 @@ Result<int> reap(const Process& process) {
 }  // namespace
 
 Result<Process> start_process(const ProcessSpec& spec) {
+  if (auto refused = refuse_nul(spec); !refused) return fail(refused.error());
   // Absolute before the change of directory, so a relative program path
   // means what it meant to the caller.
   std::error_code ec;

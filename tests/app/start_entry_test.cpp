@@ -170,6 +170,8 @@ TEST_F(StartEntryTest, ClosingWhileAProgramRunsEndsAtOnceAndLeavesItRunning) {
 TEST_F(StartEntryTest, FailuresAreNoticesAndChangeNothing) {
   write_text(dir_ / "no-exec" / "run", "#!/bin/sh\n");  // not executable
   fs::create_directories(dir_ / "folder" / "run");
+  write_text(dir_ / "nul" / "run", "#!/bin/sh\n");  // what a NUL would cut "run\0x" to
+  make_executable(dir_ / "nul" / "run");
   const struct {
     fs::path dir;
     std::optional<LaunchTarget> linux;
@@ -180,6 +182,7 @@ TEST_F(StartEntryTest, FailuresAreNoticesAndChangeNothing) {
       {dir_.path(), std::nullopt, "Für dieses Betriebssystem gibt es keinen Start-Eintrag."},
       {dir_ / "no-exec", LaunchTarget{"run"},
        (dir_ / "no-exec" / "run").string() + " konnte nicht gestartet werden: Permission denied (os error 13)"},
+      {dir_ / "nul", LaunchTarget{std::string("run\0x", 5)}, "Ungültiger Start-Eintrag: exe enthält ein NUL-Zeichen"},
   };
   for (const auto& c : cases) {
     LibraryEntry entry;

@@ -110,5 +110,25 @@ TEST(Process, WaitingForAProcessThatIsNotOursFails) {
   EXPECT_FALSE(wait_for_process(Process(1), stop.get_token()));
 }
 
+TEST(Process, NulBytesAreRefusedNotCut) {
+  using namespace std::string_literals;
+  TempDir dir;
+  const struct {
+    ProcessSpec spec;
+    std::string error;
+  } cases[] = {
+      {{"/bin/true\0-x"s, {}, {}, {}}, "the program path contains a NUL byte"},
+      {{"/bin/true", {"a", "b\0c"s}, {}, {}}, "argument 2 contains a NUL byte"},
+      {{"/bin/true", {}, {{"A\0B"s, "v"}}, {}}, "an environment variable contains a NUL byte"},
+      {{"/bin/true", {}, {{"A", "v\0w"s}}, {}}, "an environment variable contains a NUL byte"},
+      {{"/bin/true", {}, {}, dir.path().string() + "\0/x"s}, "the working directory contains a NUL byte"},
+  };
+  for (const auto& c : cases) {
+    auto p = start_process(c.spec);
+    ASSERT_FALSE(p) << c.error;
+    EXPECT_EQ(p.error().text(), c.error);
+  }
+}
+
 }  // namespace
 }  // namespace ludorin::platform
