@@ -41,7 +41,7 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 
 bool has_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
-// Names the first text of `spec` the system would cut at a NUL byte.
+// Names the first text the system would cut at a NUL byte.
 Status refuse_nul(const ProcessSpec& spec) {
   if (has_nul(spec.program.native())) return fail("the program path contains a NUL byte");
   for (std::size_t i = 0; i < spec.args.size(); ++i)

@@ -37,7 +37,8 @@ class Process {
 // Starts the process with standard input, output and error inherited. The
 // error is the system's description of why it could not start (a missing
 // program, a missing working directory, no permission, ...). A NUL byte in
-// any text of `spec` is refused: the system would cut the text there.
+// the program, an argument, the environment or the working directory is
+// refused: the system would cut the text there.
 Result<Process> start_process(const ProcessSpec& spec);
 
 // Waits without a time limit until the process exits and reaps it; the exit
