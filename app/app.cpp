@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/saturating.h"
+#include "library/lower_case.h"
 #include "library/scan.h"
 
 namespace ludorin {
@@ -15,7 +17,7 @@ App::App(AppContext context)
   if (!context_.scanner) context_.scanner = [](const Config& config, std::stop_token) { return scan_library(config); };
   downloads_ = std::make_shared<DownloadManager>(*state_, *running_ids_, context_.repaint);
   apply_download_settings();
-  settings_draft = config_;
+  settings_form_.draft = config_;
   update_statuses_ = std::make_shared<UpdateStatusMap>();
   notice_queue_ = std::make_shared<NoticeQueue>();
   last_sample_time_ = clock().mono();
@@ -28,6 +30,7 @@ void App::begin_frame() {
   take_scan_result();
   take_install_completed();
   take_notices();
+  expire_notice();
   sample_throughput();
 }
 
@@ -38,6 +41,7 @@ void App::start_scan() {
   // A scan still running keeps its own sender; its result lands in a slot
   // nobody reads any more.
   scan_receiver_.emplace(std::move(receiver));
+  context_.repaint();  // the spinner shows at once
   tasks_.start("library-scan", [config = config_, sender = std::move(sender), scan = context_.scanner,
                                 repaint = context_.repaint](std::stop_token stop) mutable {
     auto entries = scan(config, stop);
@@ -52,9 +56,17 @@ void App::take_scan_result() {
   auto result = scan_receiver_->try_receive();
   if (!result) return;
   const bool was_empty = library_.empty();
-  library_ = std::move(*result);
+  set_library(std::move(*result));
   scan_receiver_.reset();
   if (was_empty && config_.check_updates_on_start) start_update_checks();
+}
+
+void App::set_library(std::vector<LibraryEntry> library) {
+  library_ = std::move(library);
+  lowered_names_.clear();
+  lowered_names_.reserve(library_.size());
+  for (const LibraryEntry& e : library_) lowered_names_.push_back(lower_case(e.name));
+  ++library_generation_;
 }
 
 const LibraryEntry* App::find_entry(const std::string& id) const {
@@ -87,19 +99,17 @@ void App::take_notices() {
   for (auto& n : queued) notice_ = Notice{std::move(n.text), n.is_error, now};
 }
 
-const Notice* App::current_notice() {
-  if (!notice_) return nullptr;
+void App::expire_notice() {
+  if (!notice_) return;
   const auto now = clock().mono();
   // A clock that went backwards makes the age unknown: the notice stays.
-  if (now >= notice_->shown_at) {
-    const auto age = now - notice_->shown_at;
-    if (age >= kNoticeLifetime) {
-      notice_.reset();
-      return nullptr;
-    }
-    repaint_within(kNoticeLifetime - age);
+  if (now < notice_->shown_at) return;
+  const auto age = now - notice_->shown_at;
+  if (age >= kNoticeLifetime) {
+    notice_.reset();
+    return;
   }
-  return &*notice_;
+  repaint_within(kNoticeLifetime - age);
 }
 
 // --- tabs ----------------------------------------------------------------------
@@ -107,8 +117,9 @@ const Notice* App::current_notice() {
 void App::select_tab(Tab tab) {
   if (tab == Tab::Server && tab_ != Tab::Server) refresh_catalogs();
   // Entering the settings throws away unsaved edits, also from that tab.
-  if (tab == Tab::Settings) settings_draft = config_;
+  if (tab == Tab::Settings) settings_form_.draft = config_;
   tab_ = tab;
+  context_.repaint();
 }
 
 // --- throughput ----------------------------------------------------------------
@@ -137,7 +148,7 @@ void App::sample_throughput() {
 // --- settings ------------------------------------------------------------------
 
 void App::apply_download_settings() {
-  downloads_->apply_download_settings(config_.speed_limit_kib * 1024, config_.max_parallel_downloads);
+  downloads_->apply_download_settings(saturating_mul(config_.speed_limit_kib, 1024), config_.max_parallel_downloads);
 }
 
 // --- update checks and catalogs ------------------------------------------------

@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "app/library_list.h"
+#include "app/library_view_state.h"
 #include "app/notices.h"
 #include "app/repaint_scheduler.h"
+#include "app/settings_form.h"
 #include "app/tab.h"
 #include "core/clock.h"
 #include "core/config.h"
@@ -25,8 +28,6 @@
 #include "server/update_status.h"
 
 namespace ludorin {
-
-enum class LibraryFilter { All, Games, Programs };
 
 // What the GUI shell hands to App.
 struct AppContext {
@@ -52,15 +53,15 @@ class App {
   App& operator=(const App&) = delete;
 
   // Everything a frame does before drawing: takes a finished scan, the
-  // install-completed flag and queued notices, and samples the throughput.
+  // install-completed flag and queued notices, retires an expired notice and
+  // samples the throughput. Drawing then only reads.
   void begin_frame();
 
   // --- notices -------------------------------------------------------------
   void notify_error(std::string text);
   void notify_info(std::string text);
-  // The shown notice while it is younger than 6 seconds; schedules the frame
-  // at which it expires.
-  const Notice* current_notice();
+  // The shown notice; begin_frame drops it once it is 6 seconds old.
+  const Notice* current_notice() const { return notice_ ? &*notice_ : nullptr; }
 
   // --- tabs ----------------------------------------------------------------
   Tab tab() const { return tab_; }
@@ -76,9 +77,25 @@ class App {
   // "Aus Bibliothek entfernen" of a hand-added program.
   void remove_manual_entry(const std::string& id);
 
-  std::string search_text;
-  LibraryFilter filter = LibraryFilter::All;
-  std::optional<std::string> selected;
+  LibraryViewState& library_view_state() { return library_view_; }
+  const LibraryViewState& library_view_state() const { return library_view_; }
+  // Each entry's name lower-cased once, when its scan result arrived.
+  const std::vector<std::string>& lowered_names() const { return lowered_names_; }
+  // Counts replacements of the library, so derived data knows when to rebuild.
+  std::uint64_t library_generation() const { return library_generation_; }
+  // The library list's rows, rebuilt only when what they show changes.
+  const LibraryListView& library_rows() { return library_list_.view(*this); }
+  std::uint64_t library_list_rebuilds() const { return library_list_.rebuilds(); }
+
+  // Keyboard and mouse actions of the library tab.
+  void select_entry(const std::string& id);
+  void set_filter(LibraryFilter filter);
+  // Moves the selection `step` rows through the visible list (from no
+  // selection: to the first row going down, the last going up).
+  void move_selection(int step);
+  // Starts the selected entry when its start button would be enabled.
+  void start_selected();
+  void clear_search();
 
   // --- update checks and catalogs --------------------------------------------
   void start_update_checks(std::optional<std::string> id = std::nullopt);
@@ -89,13 +106,8 @@ class App {
   Config& config() { return config_; }
   const Config& config() const { return config_; }
   // The settings view edits this copy; "Speichern" copies it back.
-  Config settings_draft;
-  std::string new_library_dir;
-  std::string manual_name;
-  std::string manual_path;
-  bool manual_is_game = true;
-  std::string new_server;
-  std::string new_key;
+  SettingsForm& settings_form() { return settings_form_; }
+  const SettingsForm& settings_form() const { return settings_form_; }
   // Applies the live settings' download limits to the download manager.
   void apply_download_settings();
 
@@ -126,6 +138,8 @@ class App {
   void take_scan_result();
   void take_install_completed();
   void take_notices();
+  void expire_notice();
+  void set_library(std::vector<LibraryEntry> library);
   void sample_throughput();
 
   AppContext context_;
@@ -139,10 +153,15 @@ class App {
 
   std::optional<OneShot<std::vector<LibraryEntry>>::Receiver> scan_receiver_;
   std::vector<LibraryEntry> library_;
+  std::vector<std::string> lowered_names_;
+  std::uint64_t library_generation_ = 0;
+  LibraryList library_list_;
   std::uint64_t update_check_runs_ = 0;
 
   Tab tab_ = Tab::Library;
   std::optional<Notice> notice_;
+  LibraryViewState library_view_;
+  SettingsForm settings_form_;
 
   std::deque<float> speed_samples_;
   std::chrono::steady_clock::time_point last_sample_time_;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/library_view.h"
 #include "core/paths.h"
 #include "launch/play_session.h"
 #include "launch/runners.h"
@@ -29,6 +30,7 @@ void App::start_entry(const LibraryEntry& entry) {
   const auto started = clock().mono();
   running_ids_->lock()->insert(entry.id);
   record_start_saved(*state_, entry.id, clock().unix_seconds());
+  context_.repaint();  // "Läuft …" and the running mark show at once
   PlaySession session{*process, entry.id, started, running_ids_, state_, context_.repaint, context_.clock};
   tasks_.start("wait-" + std::to_string(process->pid()),
                [session](std::stop_token stop) { wait_for_exit(session, stop); });
@@ -48,8 +50,41 @@ void App::remove_manual_entry(const std::string& id) {
   if (auto saved = save_config(config_); !saved)
     notify_error("Einstellungen nicht gespeichert: " + saved.error().text());
   apply_download_settings();
-  selected.reset();
+  library_view_.selected.reset();
   start_scan();
+}
+
+void App::select_entry(const std::string& id) {
+  library_view_.selected = id;
+  context_.repaint();
+}
+
+void App::set_filter(LibraryFilter filter) {
+  library_view_.filter = filter;
+  context_.repaint();
+}
+
+void App::move_selection(int step) {
+  const auto& rows = library_rows().rows;
+  if (rows.empty() || step == 0) return;
+  const auto& selected = library_view_.selected;
+  auto it = std::find_if(rows.begin(), rows.end(), [&](const LibraryRow& r) { return r.id == selected; });
+  std::ptrdiff_t index;
+  if (it == rows.end()) index = step > 0 ? 0 : static_cast<std::ptrdiff_t>(rows.size()) - 1;
+  else index = std::clamp<std::ptrdiff_t>((it - rows.begin()) + step, 0, static_cast<std::ptrdiff_t>(rows.size()) - 1);
+  select_entry(rows[static_cast<std::size_t>(index)].id);
+  library_view_.scroll_to_selected = true;
+}
+
+void App::start_selected() {
+  const auto view = details_view(*this);
+  if (!view || !view->start_enabled) return;
+  if (const LibraryEntry* entry = find_entry(view->id)) start_entry(LibraryEntry(*entry));
+}
+
+void App::clear_search() {
+  library_view_.search_text.clear();
+  context_.repaint();
 }
 
 }  // namespace ludorin

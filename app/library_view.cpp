@@ -1,5 +1,7 @@
 #include "app/library_view.h"
 
+#include "app/app.h"
+
 #include <map>
 #include <set>
 
@@ -25,31 +27,40 @@ std::vector<FilterButton> filter_buttons(LibraryFilter current) {
   return out;
 }
 
-bool entry_visible(const LibraryEntry& entry, LibraryFilter filter, const std::string& lowered_search) {
+bool entry_visible(const LibraryEntry& entry, std::string_view lowered_name, LibraryFilter filter,
+                   std::string_view lowered_search) {
   if (filter == LibraryFilter::Games && entry.kind != EntryKind::Game) return false;
   if (filter == LibraryFilter::Programs && entry.kind != EntryKind::Program) return false;
-  return lowered_search.empty() || lower_case(entry.name).find(lowered_search) != std::string::npos;
+  return lowered_search.empty() || lowered_name.find(lowered_search) != std::string_view::npos;
 }
 
-LibraryListView library_list_view(App& app) {
+std::set<std::string> running_set(const App& app) { return app.running_ids()->copy(); }
+
+std::set<std::string> ids_with_update(const App& app) {
+  std::set<std::string> updates;
+  for (const auto& [id, status] : *app.update_statuses()->lock())
+    if (status.kind == UpdateStatus::Kind::Available) updates.insert(id);
+  return updates;
+}
+
+LibraryListView library_list_view(const App& app, const std::set<std::string>& running,
+                                  const std::set<std::string>& updates) {
   LibraryListView view;
   view.spinner = app.scan_running();
   if (app.library().empty()) {
     if (!view.spinner) view.empty_text = kEmptyLibraryText;
     return view;
   }
-  // Copies, so no lock is held while the rows are built or drawn.
-  const std::set<std::string> running = app.running_ids()->copy();
-  std::set<std::string> updates;
-  for (const auto& [id, status] : *app.update_statuses()->lock())
-    if (status.kind == UpdateStatus::Kind::Available) updates.insert(id);
-
-  const std::string search = lower_case(app.search_text);
-  for (const LibraryEntry& e : app.library()) {
-    if (!entry_visible(e, app.filter, search)) continue;
-    LibraryRow row{e.id, e.name, app.selected == e.id};
-    if (running.contains(e.id)) row.label += "  (läuft)";
-    if (updates.contains(e.id)) row.label += "  (Update)";
+  const LibraryViewState& ui = app.library_view_state();
+  const std::string search = lower_case(ui.search_text);
+  const auto& library = app.library();
+  const auto& lowered = app.lowered_names();
+  for (std::size_t i = 0; i < library.size(); ++i) {
+    const LibraryEntry& e = library[i];
+    if (!entry_visible(e, lowered[i], ui.filter, search)) continue;
+    LibraryRow row{e.id, e.name, ""};
+    if (running.contains(e.id)) row.marks += "  (läuft)";
+    if (updates.contains(e.id)) row.marks += "  (Update)";
     view.rows.push_back(std::move(row));
   }
   return view;
@@ -67,9 +78,10 @@ std::vector<Badge> entry_badges(const LibraryEntry& e) {
   return out;
 }
 
-std::optional<DetailsView> details_view(App& app, Os os, const RunnerAvailability& runners) {
-  if (!app.selected) return std::nullopt;
-  const LibraryEntry* found = app.find_entry(*app.selected);
+std::optional<DetailsView> details_view(const App& app, Os os, const RunnerAvailability& runners) {
+  const auto& selected = app.library_view_state().selected;
+  if (!selected) return std::nullopt;
+  const LibraryEntry* found = app.find_entry(*selected);
   if (found == nullptr) return std::nullopt;
   const LibraryEntry& e = *found;
 

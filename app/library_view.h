@@ -3,15 +3,19 @@
 // selected entry, as plain data built from App each frame.
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "app/app.h"
 #include "app/badge.h"
+#include "app/library_view_state.h"
 #include "launch/launch_status.h"
 #include "launch/runners.h"
+#include "library/library_entry.h"
 
 namespace ludorin {
+
+class App;
 
 inline constexpr const char* kSearchHint = "Suchen …";
 inline constexpr const char* kReloadLabel = "Neu laden";
@@ -32,8 +36,9 @@ struct FilterButton {
 
 struct LibraryRow {
   std::string id;
-  std::string label;  // name, then "  (läuft)", then "  (Update)"
-  bool selected = false;
+  std::string name;
+  std::string marks;  // "  (läuft)", then "  (Update)"; stay visible when the name is cut
+  std::string label() const { return name + marks; }
   bool operator==(const LibraryRow&) const = default;
 };
 
@@ -48,9 +53,18 @@ std::vector<FilterButton> filter_buttons(LibraryFilter current);
 
 // Whether the filter admits the entry's kind and its lower-cased name holds
 // the already lower-cased search text (empty: every name).
-bool entry_visible(const LibraryEntry& entry, LibraryFilter filter, const std::string& lowered_search);
+bool entry_visible(const LibraryEntry& entry, std::string_view lowered_name, LibraryFilter filter,
+                   std::string_view lowered_search);
 
-LibraryListView library_list_view(App& app);
+// Copies of the shared sets the rows mark, taken under their locks.
+std::set<std::string> running_set(const App& app);
+std::set<std::string> ids_with_update(const App& app);
+
+LibraryListView library_list_view(const App& app, const std::set<std::string>& running,
+                                  const std::set<std::string>& updates);
+inline LibraryListView library_list_view(const App& app) {
+  return library_list_view(app, running_set(app), ids_with_update(app));
+}
 
 struct StatRow {
   std::string label;
@@ -86,7 +100,7 @@ std::vector<Badge> entry_badges(const LibraryEntry& entry);
 
 // nullopt when nothing or an id missing from the list is selected; the
 // panel then shows kNothingSelectedText.
-std::optional<DetailsView> details_view(App& app, Os os = kThisOs,
+std::optional<DetailsView> details_view(const App& app, Os os = kThisOs,
                                         const RunnerAvailability& runners = runner_availability());
 
 }  // namespace ludorin

@@ -1,5 +1,5 @@
-// Reading a large release manifest: the strict reader builds a tree with
-// positions before the typed pass, so this shows what that costs per file.
+// Reading a large release manifest straight into its records: the cost per
+// file listed.
 #include <benchmark/benchmark.h>
 
 #include <fmt/format.h>

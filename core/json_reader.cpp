@@ -1,115 +1,157 @@
 #include "core/json_reader.h"
 
+#include <charconv>
+#include <cmath>
+#include <optional>
+
 #include <fmt/format.h>
 #include <rapidjson/error/en.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
+#include <utf8.h>
 
 namespace ludorin::json {
 
 namespace {
 
 // Deeper documents are refused: nothing the program reads nests this far, and
-// a limit keeps hostile input from exhausting memory or the stack.
+// the limit bounds the recursion of RapidJSON's reader on hostile input.
 constexpr std::size_t kMaxDepth = 256;
 
-struct Frame {
-  Node node;
-  std::string key;
-  std::size_t key_end = 0;
-};
+// Code points of a text kept in a message.
+constexpr std::size_t kExcerptLength = 40;
 
-class TreeBuilder {
+bool is_integer_text(std::string_view number) { return number.find_first_of(".eE") == std::string_view::npos; }
+
+std::optional<double> to_double(std::string_view number) {
+  double value = 0;
+  const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (ec != std::errc() || end != number.data() + number.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// Line and column (from 1) of the byte at `offset`.
+std::string position(std::string_view text, std::size_t offset) {
+  std::size_t line = 1;
+  std::size_t line_start = 0;
+  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      line_start = i + 1;
+    }
+  }
+  return fmt::format("line {} column {}", line, offset - line_start + 1);
+}
+
+// Feeds RapidJSON's events to the sinks. Offsets come from the stream: at
+// each event it stands just after the value or key that caused it.
+class Dispatcher {
  public:
-  explicit TreeBuilder(const rapidjson::MemoryStream& stream) : stream_(stream) {}
+  Dispatcher(std::string_view text, const rapidjson::MemoryStream& stream, Sink& root)
+      : text_(text), stream_(stream), root_(&root) {}
 
-  bool Null() { return leaf(Node::Type::Null); }
-  bool Bool(bool b) {
-    Node n = make(Node::Type::Bool);
-    n.boolean = b;
-    return add(std::move(n));
+  bool Null() { return scalar(Scalar{Scalar::Kind::Null, false, {}}); }
+  bool Bool(bool b) { return scalar(Scalar{Scalar::Kind::Bool, b, {}}); }
+  bool RawNumber(const char* s, rapidjson::SizeType length, bool) {
+    const std::string_view number(s, length);
+    if (!to_double(number)) return failed("number out of range");
+    return scalar(Scalar{Scalar::Kind::Number, false, number});
   }
-  bool Int(int i) { return i < 0 ? negative(i) : unsigned_value(static_cast<std::uint64_t>(i)); }
-  bool Uint(unsigned u) { return unsigned_value(u); }
-  bool Int64(std::int64_t i) {
-    return i < 0 ? negative(i) : unsigned_value(static_cast<std::uint64_t>(i));
+  // Only raw numbers are asked for.
+  bool Int(int) { return false; }
+  bool Uint(unsigned) { return false; }
+  bool Int64(std::int64_t) { return false; }
+  bool Uint64(std::uint64_t) { return false; }
+  bool Double(double) { return false; }
+
+  bool String(const char* s, rapidjson::SizeType length, bool) {
+    const std::string_view string(s, length);
+    // RapidJSON checks the raw bytes; an escaped lone surrogate only shows
+    // after unescaping.
+    if (!utf8::is_valid(string.begin(), string.end())) return failed("invalid unicode code point in string");
+    return scalar(Scalar{Scalar::Kind::String, false, string});
   }
-  bool Uint64(std::uint64_t u) { return unsigned_value(u); }
-  bool Double(double d) {
-    Node n = make(Node::Type::Double);
-    n.number = d;
-    return add(std::move(n));
-  }
-  bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
-  bool String(const char* s, rapidjson::SizeType len, bool) {
-    Node n = make(Node::Type::String);
-    n.string.assign(s, len);
-    return add(std::move(n));
-  }
-  bool StartObject() { return open(Node::Type::Object); }
-  bool Key(const char* s, rapidjson::SizeType len, bool) {
-    stack_.back().key.assign(s, len);
-    stack_.back().key_end = stream_.Tell();
+  bool Key(const char* s, rapidjson::SizeType length, bool) {
+    const std::string_view key(s, length);
+    if (!utf8::is_valid(key.begin(), key.end())) return failed("invalid unicode code point in key");
+    Frame& frame = stack_.back();
+    frame.member = nullptr;
+    if (!frame.object) return true;
+    auto sink = frame.object->member(key);
+    if (!sink) return failed(sink.error().message());
+    frame.member = *sink;
     return true;
   }
+  bool StartObject() { return open(true); }
   bool EndObject(rapidjson::SizeType) { return close(); }
-  bool StartArray() { return open(Node::Type::Array); }
+  bool StartArray() { return open(false); }
   bool EndArray(rapidjson::SizeType) { return close(); }
 
-  Node take_root() { return std::move(root_); }
   bool too_deep() const { return too_deep_; }
+  const std::optional<Error>& error() const { return error_; }
 
  private:
-  Node make(Node::Type type) const {
-    Node n;
-    n.type = type;
-    n.end = stream_.Tell();
-    return n;
+  struct Frame {
+    bool is_object = false;
+    ObjectSink* object = nullptr;
+    ArraySink* array = nullptr;
+    Sink* refused = nullptr;  // did not take this object or array: a type error at its end
+    Sink* member = nullptr;   // where the current member's value goes
+  };
+
+  // Where the value that starts now goes; nullptr drops it.
+  Sink* next_sink() {
+    if (stack_.empty()) return std::exchange(root_, nullptr);
+    Frame& frame = stack_.back();
+    if (frame.is_object) return std::exchange(frame.member, nullptr);
+    return frame.array ? frame.array->item() : nullptr;
   }
-  bool leaf(Node::Type type) { return add(make(type)); }
-  bool unsigned_value(std::uint64_t u) {
-    Node n = make(Node::Type::Uint);
-    n.uint = u;
-    return add(std::move(n));
+
+  bool scalar(const Scalar& value) {
+    Sink* sink = next_sink();
+    if (!sink) return true;
+    auto taken = sink->scalar(value);
+    return taken ? true : failed(taken.error().message());
   }
-  bool negative(std::int64_t i) {
-    Node n = make(Node::Type::Int);
-    n.sint = i;
-    return add(std::move(n));
-  }
-  bool open(Node::Type type) {
+
+  bool open(bool is_object) {
     if (stack_.size() >= kMaxDepth) {
       too_deep_ = true;
       return false;
     }
-    Frame f;
-    f.node.type = type;
-    stack_.push_back(std::move(f));
+    Frame frame;
+    frame.is_object = is_object;
+    if (Sink* sink = next_sink()) {
+      if (is_object) frame.object = sink->object();
+      else frame.array = sink->array();
+      if (!frame.object && !frame.array) frame.refused = sink;
+    }
+    stack_.push_back(frame);
     return true;
   }
+
   bool close() {
-    Node n = std::move(stack_.back().node);
+    const Frame frame = stack_.back();
     stack_.pop_back();
-    n.end = stream_.Tell();
-    return add(std::move(n));
-  }
-  bool add(Node n) {
-    if (stack_.empty()) {
-      root_ = std::move(n);
-      return true;
-    }
-    Frame& top = stack_.back();
-    if (top.node.type == Node::Type::Array) {
-      top.node.items.push_back(std::move(n));
-    } else {
-      top.node.members.push_back(Member{std::move(top.key), top.key_end, std::move(n)});
+    if (frame.refused) return failed(invalid_type(frame.is_object ? "map" : "sequence", frame.refused->expected()));
+    if (frame.object) {
+      auto ended = frame.object->end();
+      if (!ended) return failed(ended.error().message());
     }
     return true;
   }
 
+  // The message placed at the last byte read.
+  bool failed(std::string_view message) {
+    error_ = Error(fmt::format("{} at {}", message, position(text_, stream_.Tell() - 1)));
+    return false;
+  }
+
+  std::string_view text_;
   const rapidjson::MemoryStream& stream_;
+  Sink* root_;
   std::vector<Frame> stack_;
-  Node root_;
+  std::optional<Error> error_;
   bool too_deep_ = false;
 };
 
@@ -117,107 +159,104 @@ bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '
 
 }  // namespace
 
-Error Document::error_at(std::size_t offset, std::string_view message) const {
-  std::size_t line = 1;
-  std::size_t column = 0;
-  for (std::size_t i = 0; i < offset && i < text_.size(); ++i) {
-    if (text_[i] == '\n') {
-      ++line;
-      column = 0;
-    } else {
-      ++column;
-    }
-  }
-  return Error(fmt::format("{} at line {} column {}", message, line, column));
-}
-
-Result<Document> Document::parse(std::string_view text) {
-  Document doc;
-  doc.text_.assign(text);
-  rapidjson::MemoryStream stream(doc.text_.data(), doc.text_.size());
-  TreeBuilder builder(stream);
+Status read(std::string_view text, Sink& root) {
+  rapidjson::MemoryStream stream(text.data(), text.size());
+  Dispatcher dispatcher(text, stream, root);
   rapidjson::Reader reader;
   // The recursive reader, not the iterative one: it consumes a closing
-  // bracket before reporting the end of an object or array, so the stored
-  // end positions lie after the bracket. kMaxDepth bounds its recursion.
-  constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag |
+  // bracket before reporting the end of an object or array, so errors about
+  // a container point at its last byte. kMaxDepth bounds its recursion.
+  constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag |
                               rapidjson::kParseStopWhenDoneFlag;
-  const rapidjson::ParseResult result = reader.Parse<kFlags>(stream, builder);
-  if (result.IsError()) {
-    if (builder.too_deep()) return fail(doc.error_at(result.Offset(), "recursion limit exceeded"));
-    return fail(doc.error_at(result.Offset(), rapidjson::GetParseError_En(result.Code())));
-  }
+  const rapidjson::ParseResult result = reader.Parse<kFlags>(stream, dispatcher);
+  if (dispatcher.error()) return fail(*dispatcher.error());
+  if (dispatcher.too_deep())
+    return fail(fmt::format("recursion limit exceeded at {}", position(text, result.Offset() - 1)));
+  if (result.IsError())
+    return fail(fmt::format("{} at {}", rapidjson::GetParseError_En(result.Code()), position(text, result.Offset())));
   // Only white space may follow the value. Checked here rather than by the
-  // reader, which takes a NUL byte for the end of the input; the position is
-  // just after the first byte that does not belong.
+  // reader, which takes a NUL byte for the end of the input.
   std::size_t pos = stream.Tell();
-  while (pos < doc.text_.size() && is_json_space(doc.text_[pos])) ++pos;
-  if (pos != doc.text_.size()) return fail(doc.error_at(pos + 1, "trailing characters"));
-  doc.root_ = builder.take_root();
-  return doc;
+  while (pos < text.size() && is_json_space(text[pos])) ++pos;
+  if (pos != text.size()) return fail(fmt::format("trailing characters at {}", position(text, pos)));
+  return {};
 }
 
-std::string describe(const Node& node) {
-  switch (node.type) {
-    case Node::Type::Null: return "null";
-    case Node::Type::Bool: return fmt::format("boolean `{}`", node.boolean);
-    case Node::Type::Uint: return fmt::format("integer `{}`", node.uint);
-    case Node::Type::Int: return fmt::format("integer `{}`", node.sint);
-    case Node::Type::Double: return fmt::format("floating point `{}`", node.number);
-    case Node::Type::String: return fmt::format("string \"{}\"", node.string);
-    case Node::Type::Array: return "sequence";
-    case Node::Type::Object: return "map";
+std::string excerpt(std::string_view text) {
+  std::string valid;
+  if (!utf8::is_valid(text.begin(), text.end())) {
+    utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(valid));
+    text = valid;
+  }
+  std::string out;
+  auto it = text.begin();
+  for (std::size_t count = 0; it != text.end() && count < kExcerptLength; ++count) {
+    const auto start = it;
+    const std::uint32_t cp = utf8::next(it, text.end());
+    // C0 and C1 controls and DEL: terminal escape sequences start with them.
+    if (cp < 0x20 || (cp >= 0x7f && cp < 0xa0)) {
+      switch (cp) {
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default: out += fmt::format("\\u{:04x}", cp);
+      }
+    } else {
+      out.append(start, it);
+    }
+  }
+  if (it != text.end()) out += "…";
+  return out;
+}
+
+std::string describe(const Scalar& value) {
+  switch (value.kind) {
+    case Scalar::Kind::Null: return "null";
+    case Scalar::Kind::Bool: return fmt::format("boolean `{}`", value.boolean);
+    case Scalar::Kind::Number:
+      if (is_integer_text(value.text)) return fmt::format("integer `{}`", excerpt(value.text));
+      return fmt::format("floating point `{}`", to_double(value.text).value_or(0));
+    case Scalar::Kind::String: return fmt::format("string \"{}\"", excerpt(value.text));
   }
   return "value";
 }
 
-Error invalid_type(const Document& doc, const Node& node, std::string_view expected) {
-  return doc.error_at(node.end, fmt::format("invalid type: {}, expected {}", describe(node), expected));
+std::string invalid_type(std::string_view found, std::string_view expected) {
+  return fmt::format("invalid type: {}, expected {}", found, expected);
 }
 
-Result<std::string> read_string(const Document& doc, const Node& node) {
-  if (node.type != Node::Type::String) return fail(invalid_type(doc, node, "a string"));
-  return node.string;
+std::string duplicate_field(std::string_view key) { return fmt::format("duplicate field `{}`", excerpt(key)); }
+
+std::string missing_field(std::string_view key) { return fmt::format("missing field `{}`", key); }
+
+Status Sink::scalar(const Scalar& value) { return fail(invalid_type(describe(value), expected())); }
+
+Status StringReader::scalar(const Scalar& value) {
+  if (value.kind != Scalar::Kind::String) return Sink::scalar(value);
+  target_->assign(value.text);
+  return {};
 }
 
-Result<std::uint64_t> read_u64(const Document& doc, const Node& node) {
-  if (node.type == Node::Type::Uint) return node.uint;
-  if (node.type == Node::Type::Int)
-    return fail(doc.error_at(node.end, fmt::format("invalid value: {}, expected u64", describe(node))));
-  return fail(invalid_type(doc, node, "u64"));
+Status U64Reader::scalar(const Scalar& value) {
+  if (value.kind != Scalar::Kind::Number || !is_integer_text(value.text)) return Sink::scalar(value);
+  // "-0" is refused like any other negative number.
+  const auto [end, ec] = std::from_chars(value.text.data(), value.text.data() + value.text.size(), *target_);
+  if (value.text.front() == '-' || ec != std::errc() || end != value.text.data() + value.text.size())
+    return fail(fmt::format("invalid value: {}, expected u64", describe(value)));
+  return {};
 }
 
-Result<double> read_f64(const Document& doc, const Node& node) {
-  switch (node.type) {
-    case Node::Type::Uint: return static_cast<double>(node.uint);
-    case Node::Type::Int: return static_cast<double>(node.sint);
-    case Node::Type::Double: return node.number;
-    default: return fail(invalid_type(doc, node, "f64"));
-  }
+Status F64Reader::scalar(const Scalar& value) {
+  if (value.kind != Scalar::Kind::Number) return Sink::scalar(value);
+  // Every number was checked to be finite when it was read.
+  *target_ = to_double(value.text).value_or(0);
+  return {};
 }
 
-Result<bool> read_bool(const Document& doc, const Node& node) {
-  if (node.type != Node::Type::Bool) return fail(invalid_type(doc, node, "a boolean"));
-  return node.boolean;
-}
-
-Result<std::vector<std::string>> read_string_array(const Document& doc, const Node& node) {
-  return read_array(doc, node, read_string);
-}
-
-ObjectReader::ObjectReader(const Document& doc, const Node& node, std::string_view expected)
-    : doc_(doc), node_(node) {
-  if (node.type != Node::Type::Object) error_ = invalid_type(doc, node, expected);
-}
-
-const std::vector<Member>& ObjectReader::members() const { return node_.members; }
-
-Error ObjectReader::duplicate(const Member& m) const {
-  return doc_.error_at(m.key_end, fmt::format("duplicate field `{}`", m.key));
-}
-
-Error ObjectReader::missing(std::string_view key) const {
-  return doc_.error_at(node_.end, fmt::format("missing field `{}`", key));
+Status BoolReader::scalar(const Scalar& value) {
+  if (value.kind != Scalar::Kind::Bool) return Sink::scalar(value);
+  *target_ = value.boolean;
+  return {};
 }
 
 }  // namespace ludorin::json

@@ -2,142 +2,188 @@
 // Strict JSON reading shared by every file format the program reads (state
 // file, release manifests, catalogs, installed-files index).
 //
-// `parse_json` reads the whole text with RapidJSON's SAX reader into a small
-// tree that remembers, for every value, the byte offset right after it. The
-// typed readers then walk that tree in document order, so every error is
-// reported as "{message} at line {line} column {column}" at the place where
-// reading stopped: after the offending value, after a repeated key, or after
-// the closing brace of an object that lacks a required key.
+// RapidJSON's SAX reader hands each value straight to a Sink that knows what
+// it expects there, so only the records kept cost memory; values under keys
+// nobody asks for are checked and dropped. Numbers arrive as their text and
+// are converted with std::from_chars; one that a double cannot hold (too
+// large, or too small to be told from 0) is an error wherever it stands.
+// Every string and key must be valid UTF-8 after unescaping.
+//
+// Every error reads "{message} at line {line} column {column}", columns
+// counting bytes from 1. An error about a value points at its last byte (the
+// closing quote or bracket; for a repeated key, the key's closing quote; for
+// a missing key, the object's closing brace); a syntax error points at the
+// first byte that does not fit.
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include "core/error.h"
 
 namespace ludorin::json {
 
-struct Member;
-
-struct Node {
-  enum class Type { Null, Bool, Uint, Int, Double, String, Array, Object };
-  Type type = Type::Null;
-  std::size_t end = 0;  // byte offset just after this value
+// One value that is neither object nor array.
+struct Scalar {
+  enum class Kind { Null, Bool, Number, String };
+  Kind kind = Kind::Null;
   bool boolean = false;
-  std::uint64_t uint = 0;  // Type::Uint
-  std::int64_t sint = 0;   // Type::Int (always negative)
-  double number = 0;       // Type::Double
-  std::string string;
-  std::vector<Node> items;       // Type::Array
-  std::vector<Member> members;   // Type::Object, in document order
+  std::string_view text;  // a number as written, or a string after unescaping
 };
 
-struct Member {
-  std::string key;
-  std::size_t key_end = 0;  // byte offset just after the key's closing quote
-  Node value;
-};
+class ObjectSink;
+class ArraySink;
 
-// A parsed document: the text (for positions) and its root value.
-class Document {
+// Receives one value. Failures are plain messages; the reader adds the
+// position. A kind of value the sink does not take is refused with
+// "invalid type: {found}, expected {expected}".
+class Sink {
  public:
-  // Parses one JSON value; only white space may surround it. The text must
-  // be valid UTF-8 inside strings. Errors carry line and column. The
-  // document keeps its own copy of the text, so positions stay valid after
-  // the caller's buffer is gone.
-  static Result<Document> parse(std::string_view text);
+  virtual ~Sink() = default;
+  // As named in type errors: "a string", "u64", "struct Release", …
+  virtual std::string_view expected() const = 0;
+  virtual Status scalar(const Scalar& value);
+  // Where the members or items go; nullptr refuses the object or array
+  // (with a type error at its end).
+  virtual ObjectSink* object() { return nullptr; }
+  virtual ArraySink* array() { return nullptr; }
+};
 
-  const Node& root() const { return root_; }
-  // "{message} at line {line} column {column}" for a byte offset.
-  Error error_at(std::size_t offset, std::string_view message) const;
+class ObjectSink {
+ public:
+  virtual ~ObjectSink() = default;
+  // Where the value of `key` goes; nullptr drops it.
+  virtual Result<Sink*> member(std::string_view key) = 0;
+  // After the closing brace.
+  virtual Status end() { return {}; }
+};
 
+class ArraySink {
+ public:
+  virtual ~ArraySink() = default;
+  // Where the next item goes; nullptr drops it.
+  virtual Sink* item() = 0;
+};
+
+// Reads one JSON value from `text` into `root`; only white space may
+// surround it. The first failure, of the syntax or of a sink, ends reading.
+Status read(std::string_view text, Sink& root);
+
+// How a value is named in type errors: "integer `5`", "string \"x\"", "map", …
+std::string describe(const Scalar& value);
+
+// A text as it may appear inside a message: at most a short prefix followed
+// by "…", with control characters escaped, so a huge or hostile value never
+// reaches the screen whole.
+std::string excerpt(std::string_view text);
+
+// "invalid type: {found}, expected {expected}"
+std::string invalid_type(std::string_view found, std::string_view expected);
+// "duplicate field `{key}`" and "missing field `{key}`"
+std::string duplicate_field(std::string_view key);
+std::string missing_field(std::string_view key);
+
+// Sinks for single values, each writing into a target set with `into`
+// before the value arrives.
+
+class StringReader : public Sink {
+ public:
+  StringReader& into(std::string& target) { target_ = &target; return *this; }
+  std::string_view expected() const override { return "a string"; }
+  Status scalar(const Scalar& value) override;
  private:
-  std::string text_;
-  Node root_;
+  std::string* target_ = nullptr;
 };
 
-// Typed access to single values. Each error names what was found and what
-// was expected, at the end of the value.
-Result<std::string> read_string(const Document& doc, const Node& node);
-Result<std::uint64_t> read_u64(const Document& doc, const Node& node);
-Result<double> read_f64(const Document& doc, const Node& node);
-Result<bool> read_bool(const Document& doc, const Node& node);
-Result<std::vector<std::string>> read_string_array(const Document& doc, const Node& node);
-
-// "invalid type: {found}, expected {expected}" at the end of the value.
-Error invalid_type(const Document& doc, const Node& node, std::string_view expected);
-
-// An array whose items `read_item` reads, in order; the first item that
-// fails ends the reading with its error.
-template <class Read>
-auto read_array(const Document& doc, const Node& node, Read read_item)
-    -> Result<std::vector<typename std::invoke_result_t<Read, const Document&, const Node&>::value_type>> {
-  using Item = typename std::invoke_result_t<Read, const Document&, const Node&>::value_type;
-  if (node.type != Node::Type::Array) return fail(invalid_type(doc, node, "a sequence"));
-  std::vector<Item> out;
-  out.reserve(node.items.size());
-  for (const Node& item : node.items) {
-    auto value = read_item(doc, item);
-    if (!value) return fail(value.error());
-    out.push_back(std::move(*value));
-  }
-  return out;
-}
-
-// Walks the members of an object in document order. Use it as
-//
-//   ObjectReader obj(doc, node, "struct Release");
-//   if (!obj.ok()) return fail(obj.error());
-//   std::optional<std::string> id;
-//   for (const Member& m : obj.members()) {
-//     if (m.key == "id") { if (auto s = obj.take(m, id, read_string); !s) return fail(s.error()); }
-//   }
-//   if (auto s = obj.require(id, "id"); !s) return fail(s.error());
-//
-// Keys nobody asks for are ignored with their values.
-class ObjectReader {
+class U64Reader : public Sink {
  public:
-  ObjectReader(const Document& doc, const Node& node, std::string_view expected);
+  U64Reader& into(std::uint64_t& target) { target_ = &target; return *this; }
+  std::string_view expected() const override { return "u64"; }
+  Status scalar(const Scalar& value) override;
+ private:
+  std::uint64_t* target_ = nullptr;
+};
 
-  bool ok() const { return !error_.has_value(); }
-  const Error& error() const { return *error_; }
-  const std::vector<Member>& members() const;
+class F64Reader : public Sink {
+ public:
+  F64Reader& into(double& target) { target_ = &target; return *this; }
+  std::string_view expected() const override { return "f64"; }
+  Status scalar(const Scalar& value) override;
+ private:
+  double* target_ = nullptr;
+};
 
-  // Stores the member's value in `slot`; a second occurrence of the key is
-  // "duplicate field `{key}`".
-  template <class T, class Read>
-  Status take(const Member& m, std::optional<T>& slot, Read read) const {
-    if (slot.has_value()) return fail(duplicate(m));
-    auto value = read(doc_, m.value);
-    if (!value) return fail(value.error());
-    slot = std::move(*value);
+class BoolReader : public Sink {
+ public:
+  BoolReader& into(bool& target) { target_ = &target; return *this; }
+  std::string_view expected() const override { return "a boolean"; }
+  Status scalar(const Scalar& value) override;
+ private:
+  bool* target_ = nullptr;
+};
+
+// An array whose items `ItemReader` reads, appended in order.
+template <class T, class ItemReader>
+class ArrayReader : public Sink, public ArraySink {
+ public:
+  ArrayReader& into(std::vector<T>& target) { target_ = &target; return *this; }
+  std::string_view expected() const override { return "a sequence"; }
+  ArraySink* array() override { return this; }
+  Sink* item() override { return &item_.into(target_->emplace_back()); }
+ private:
+  std::vector<T>* target_ = nullptr;
+  ItemReader item_;
+};
+
+using StringArrayReader = ArrayReader<std::string, StringReader>;
+
+// An object read into the record T. The keys are listed once with whether
+// they are required; a listed key given twice is "duplicate field `{key}`",
+// a required one left out "missing field `{key}`", and other keys are
+// dropped. Keys left out keep the target's value, so T's defaults are the
+// defaults of the format.
+template <class T>
+class RecordReader : public Sink, public ObjectSink {
+ public:
+  struct Key {
+    std::string_view name;
+    bool required;
+  };
+
+  RecordReader& into(T& target) { target_ = &target; return *this; }
+  std::string_view expected() const override { return expected_; }
+  ObjectSink* object() override {
+    seen_.assign(keys_.size(), false);
+    return this;
+  }
+  Result<Sink*> member(std::string_view key) override {
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+      if (keys_[i].name != key) continue;
+      if (seen_[i]) return fail(duplicate_field(key));
+      seen_[i] = true;
+      return &field(i, *target_);
+    }
+    return nullptr;
+  }
+  Status end() override {
+    for (std::size_t i = 0; i < keys_.size(); ++i)
+      if (keys_[i].required && !seen_[i]) return fail(missing_field(keys_[i].name));
     return {};
   }
 
-  // "missing field `{key}`" at the end of the object when `slot` is empty.
-  template <class T>
-  Status require(const std::optional<T>& slot, std::string_view key) const {
-    if (slot.has_value()) return {};
-    return fail(missing(key));
-  }
-
-  const Document& doc() const { return doc_; }
-  const Node& node() const { return node_; }
-  Error duplicate(const Member& m) const;
-  Error missing(std::string_view key) const;
+ protected:
+  RecordReader(std::string_view expected, std::initializer_list<Key> keys) : expected_(expected), keys_(keys) {}
+  // The sink for the value of keys[index], writing into its part of `target`.
+  virtual Sink& field(std::size_t index, T& target) = 0;
 
  private:
-  const Document& doc_;
-  const Node& node_;
-  std::optional<Error> error_;
+  std::string_view expected_;
+  std::vector<Key> keys_;
+  std::vector<bool> seen_;
+  T* target_ = nullptr;
 };
-
-// serde-style description of a value for type errors: "integer `5`",
-// "string \"x\"", "map", …
-std::string describe(const Node& node);
 
 }  // namespace ludorin::json

@@ -1,30 +1,25 @@
 #include "core/state.h"
 
-#include <cmath>
-#include <iterator>
-
-#include <rapidjson/prettywriter.h>
-#include <rapidjson/stringbuffer.h>
-#include <utf8.h>
-
 #include "core/atomic_file.h"
 #include "core/disregarded_file.h"
 #include "core/json_reader.h"
+#include "core/json_writer.h"
 #include "core/paths.h"
 #include "core/read_file.h"
+#include "core/saturating.h"
 
 namespace ludorin {
 
 void record_start(State& state, const std::string& id, std::uint64_t now) {
   PlayStats& stats = state.play[id];
-  stats.launches += 1;
+  stats.launches = saturating_add(stats.launches, 1);
   stats.last_played = now;
 }
 
 void record_exit(State& state, const std::string& id, std::uint64_t elapsed_seconds,
                  std::uint64_t now) {
   PlayStats& stats = state.play[id];
-  stats.seconds += elapsed_seconds;
+  stats.seconds = saturating_add(stats.seconds, elapsed_seconds);
   stats.last_played = now;
 }
 
@@ -37,109 +32,90 @@ void append_history(State& state, DownloadRecord record) {
 
 namespace {
 
-using json::Document;
-using json::Member;
-using json::Node;
-using json::ObjectReader;
+class PlayStatsReader final : public json::RecordReader<PlayStats> {
+ public:
+  PlayStatsReader()
+      : RecordReader("struct PlayStats", {{"seconds", true}, {"last_played", true}, {"launches", true}}) {}
 
-Result<PlayStats> read_play_stats(const Document& doc, const Node& node) {
-  ObjectReader obj(doc, node, "struct PlayStats");
-  if (!obj.ok()) return fail(obj.error());
-  std::optional<std::uint64_t> seconds, last_played, launches;
-  for (const Member& m : obj.members()) {
-    Status s;
-    if (m.key == "seconds") s = obj.take(m, seconds, json::read_u64);
-    else if (m.key == "last_played") s = obj.take(m, last_played, json::read_u64);
-    else if (m.key == "launches") s = obj.take(m, launches, json::read_u64);
-    if (!s) return fail(s.error());
+ private:
+  json::Sink& field(std::size_t index, PlayStats& stats) override {
+    switch (index) {
+      case 0: return number_.into(stats.seconds);
+      case 1: return number_.into(stats.last_played);
+      default: return number_.into(stats.launches);
+    }
   }
-  for (auto [slot, key] : {std::pair{&seconds, "seconds"}, {&last_played, "last_played"}, {&launches, "launches"}})
-    if (auto s = obj.require(*slot, key); !s) return fail(s.error());
-  return PlayStats{*seconds, *last_played, *launches};
-}
+  json::U64Reader number_;
+};
 
-Result<std::unordered_map<std::string, PlayStats>> read_play(const Document& doc, const Node& node) {
-  ObjectReader obj(doc, node, "a map");
-  if (!obj.ok()) return fail(obj.error());
-  std::unordered_map<std::string, PlayStats> play;
-  for (const Member& m : obj.members()) {
-    auto stats = read_play_stats(doc, m.value);
-    if (!stats) return fail(stats.error());
-    play[m.key] = *stats;  // a repeated id keeps the last value, as a map does
+// Entry id to statistics; a repeated id keeps the last value, as a map does.
+class PlayReader final : public json::Sink, public json::ObjectSink {
+ public:
+  PlayReader& into(std::unordered_map<std::string, PlayStats>& target) {
+    target_ = &target;
+    return *this;
   }
-  return play;
-}
+  std::string_view expected() const override { return "a map"; }
+  json::ObjectSink* object() override { return this; }
+  Result<json::Sink*> member(std::string_view key) override {
+    PlayStats& stats = (*target_)[std::string(key)];
+    stats = PlayStats{};
+    return &stats_.into(stats);
+  }
 
-Result<DownloadRecord> read_record(const Document& doc, const Node& node) {
-  ObjectReader obj(doc, node, "struct DownloadRecord");
-  if (!obj.ok()) return fail(obj.error());
-  std::optional<std::string> name;
-  std::optional<std::uint64_t> bytes, finished_at;
-  std::optional<double> seconds;
-  std::optional<bool> ok;
-  for (const Member& m : obj.members()) {
-    Status s;
-    if (m.key == "name") s = obj.take(m, name, json::read_string);
-    else if (m.key == "bytes") s = obj.take(m, bytes, json::read_u64);
-    else if (m.key == "seconds") s = obj.take(m, seconds, json::read_f64);
-    else if (m.key == "finished_at") s = obj.take(m, finished_at, json::read_u64);
-    else if (m.key == "ok") s = obj.take(m, ok, json::read_bool);
-    if (!s) return fail(s.error());
-  }
-  Status s = obj.require(name, "name");
-  if (s) s = obj.require(bytes, "bytes");
-  if (s) s = obj.require(seconds, "seconds");
-  if (s) s = obj.require(finished_at, "finished_at");
-  if (s) s = obj.require(ok, "ok");
-  if (!s) return fail(s.error());
-  return DownloadRecord{*name, *bytes, *seconds, *finished_at, *ok};
-}
+ private:
+  std::unordered_map<std::string, PlayStats>* target_ = nullptr;
+  PlayStatsReader stats_;
+};
 
-Result<std::vector<DownloadRecord>> read_history(const Document& doc, const Node& node) {
-  if (node.type != Node::Type::Array)
-    return fail(doc.error_at(node.end, "invalid type: " + json::describe(node) + ", expected a sequence"));
-  std::vector<DownloadRecord> history;
-  for (const Node& item : node.items) {
-    auto record = read_record(doc, item);
-    if (!record) return fail(record.error());
-    history.push_back(std::move(*record));
-  }
-  return history;
-}
+class DownloadRecordReader final : public json::RecordReader<DownloadRecord> {
+ public:
+  DownloadRecordReader()
+      : RecordReader("struct DownloadRecord", {{"name", true},
+                                               {"bytes", true},
+                                               {"seconds", true},
+                                               {"finished_at", true},
+                                               {"ok", true}}) {}
 
-// A name that is not valid UTF-8 would make the whole file unreadable at the
-// next start; its bad bytes are written as U+FFFD instead.
-void write_string(rapidjson::PrettyWriter<rapidjson::StringBuffer>& w, const std::string& s) {
-  if (utf8::is_valid(s.begin(), s.end())) {
-    w.String(s.data(), static_cast<rapidjson::SizeType>(s.size()));
-    return;
+ private:
+  json::Sink& field(std::size_t index, DownloadRecord& record) override {
+    switch (index) {
+      case 0: return name_.into(record.name);
+      case 1: return number_.into(record.bytes);
+      case 2: return seconds_.into(record.seconds);
+      case 3: return number_.into(record.finished_at);
+      default: return ok_.into(record.ok);
+    }
   }
-  std::string fixed;
-  utf8::replace_invalid(s.begin(), s.end(), std::back_inserter(fixed));
-  w.String(fixed.data(), static_cast<rapidjson::SizeType>(fixed.size()));
-}
+  json::StringReader name_;
+  json::U64Reader number_;
+  json::F64Reader seconds_;
+  json::BoolReader ok_;
+};
+
+class StateReader final : public json::RecordReader<State> {
+ public:
+  StateReader() : RecordReader("struct State", {{"play", false}, {"total_downloaded", false}, {"history", false}}) {}
+
+ private:
+  json::Sink& field(std::size_t index, State& state) override {
+    switch (index) {
+      case 0: return play_.into(state.play);
+      case 1: return total_.into(state.total_downloaded);
+      default: return history_.into(state.history);
+    }
+  }
+  PlayReader play_;
+  json::U64Reader total_;
+  json::ArrayReader<DownloadRecord, DownloadRecordReader> history_;
+};
 
 }  // namespace
 
 Result<State> parse_state(std::string_view text) {
-  auto doc = Document::parse(text);
-  if (!doc) return fail(doc.error());
-  ObjectReader obj(*doc, doc->root(), "struct State");
-  if (!obj.ok()) return fail(obj.error());
-  std::optional<std::unordered_map<std::string, PlayStats>> play;
-  std::optional<std::uint64_t> total;
-  std::optional<std::vector<DownloadRecord>> history;
-  for (const Member& m : obj.members()) {
-    Status s;
-    if (m.key == "play") s = obj.take(m, play, read_play);
-    else if (m.key == "total_downloaded") s = obj.take(m, total, json::read_u64);
-    else if (m.key == "history") s = obj.take(m, history, read_history);
-    if (!s) return fail(s.error());
-  }
   State state;
-  if (play) state.play = std::move(*play);
-  if (total) state.total_downloaded = *total;
-  if (history) state.history = std::move(*history);
+  StateReader reader;
+  if (auto read = json::read(text, reader.into(state)); !read) return fail(read.error());
   return state;
 }
 
@@ -155,45 +131,26 @@ State load_state() {
 }
 
 std::string render_state(const State& state) {
-  rapidjson::StringBuffer buffer;
-  rapidjson::PrettyWriter<rapidjson::StringBuffer> w(buffer);
-  w.SetIndent(' ', 2);
-  w.StartObject();
-  w.Key("play");
-  w.StartObject();
+  json::Writer w(json::Writer::Layout::Indented);
+  w.begin_object();
+  w.key("play").begin_object();
   for (const auto& [id, stats] : state.play) {
-    write_string(w, id);
-    w.StartObject();
-    w.Key("seconds");
-    w.Uint64(stats.seconds);
-    w.Key("last_played");
-    w.Uint64(stats.last_played);
-    w.Key("launches");
-    w.Uint64(stats.launches);
-    w.EndObject();
+    w.key(id).begin_object();
+    w.field("seconds", stats.seconds).field("last_played", stats.last_played).field("launches", stats.launches);
+    w.end_object();
   }
-  w.EndObject();
-  w.Key("total_downloaded");
-  w.Uint64(state.total_downloaded);
-  w.Key("history");
-  w.StartArray();
+  w.end_object();
+  w.field("total_downloaded", state.total_downloaded);
+  w.key("history").begin_array();
   for (const DownloadRecord& r : state.history) {
-    w.StartObject();
-    w.Key("name");
-    write_string(w, r.name);
-    w.Key("bytes");
-    w.Uint64(r.bytes);
-    w.Key("seconds");
-    w.Double(std::isfinite(r.seconds) ? r.seconds : 0.0);  // the writer refuses NaN and infinity
-    w.Key("finished_at");
-    w.Uint64(r.finished_at);
-    w.Key("ok");
-    w.Bool(r.ok);
-    w.EndObject();
+    w.begin_object();
+    w.field("name", r.name).field("bytes", r.bytes).field("seconds", r.seconds);
+    w.field("finished_at", r.finished_at).field("ok", r.ok);
+    w.end_object();
   }
-  w.EndArray();
-  w.EndObject();
-  return std::string(buffer.GetString(), buffer.GetSize());
+  w.end_array();
+  w.end_object();
+  return w.text();
 }
 
 Status save_state(const State& state) {

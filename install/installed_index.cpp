@@ -1,10 +1,8 @@
 #include "install/installed_index.h"
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
 #include "core/atomic_file.h"
 #include "core/json_reader.h"
+#include "core/json_writer.h"
 #include "core/read_file.h"
 
 namespace ludorin {
@@ -15,23 +13,32 @@ fs::path installed_index_path(const fs::path& version_folder) {
   return version_folder / ".ludorin" / "files.json";
 }
 
-Result<InstalledIndex> parse_installed_index(std::string_view text) {
-  auto doc = json::Document::parse(text);
-  if (!doc) return fail(doc.error());
-  json::ObjectReader obj(*doc, doc->root(), "struct InstalledIndex");
-  if (!obj.ok()) return fail(obj.error());
-  std::optional<std::string> version, platform;
-  std::optional<PlatformBuild> build;
-  for (const json::Member& m : obj.members()) {
-    Status s;
-    if (m.key == "version") s = obj.take(m, version, json::read_string);
-    else if (m.key == "platform") s = obj.take(m, platform, json::read_string);
-    else if (m.key == "build") s = obj.take(m, build, read_platform_build);
-    if (!s) return fail(s.error());
+namespace {
+
+class InstalledIndexReader final : public json::RecordReader<InstalledIndex> {
+ public:
+  InstalledIndexReader()
+      : RecordReader("struct InstalledIndex", {{"version", true}, {"platform", true}, {"build", true}}) {}
+
+ private:
+  json::Sink& field(std::size_t index, InstalledIndex& target) override {
+    switch (index) {
+      case 0: return text_.into(target.version);
+      case 1: return text_.into(target.platform);
+      default: return build_.into(target.build);
+    }
   }
-  for (auto s : {obj.require(version, "version"), obj.require(platform, "platform"), obj.require(build, "build")})
-    if (!s) return fail(s.error());
-  return InstalledIndex{std::move(*version), std::move(*platform), std::move(*build)};
+  json::StringReader text_;
+  PlatformBuildReader build_;
+};
+
+}  // namespace
+
+Result<InstalledIndex> parse_installed_index(std::string_view text) {
+  InstalledIndex index;
+  InstalledIndexReader reader;
+  if (auto read = json::read(text, reader.into(index)); !read) return fail(read.error());
+  return index;
 }
 
 std::optional<InstalledIndex> read_installed_index(const fs::path& version_folder) {
@@ -43,38 +50,13 @@ std::optional<InstalledIndex> read_installed_index(const fs::path& version_folde
 }
 
 std::string render_installed_index(const InstalledIndex& index) {
-  rapidjson::StringBuffer out;
-  rapidjson::Writer<rapidjson::StringBuffer> w(out);
-  auto string = [&](const std::string& s) { w.String(s.data(), static_cast<rapidjson::SizeType>(s.size())); };
-  w.StartObject();
-  w.Key("version");
-  string(index.version);
-  w.Key("platform");
-  string(index.platform);
-  w.Key("build");
-  w.StartObject();
-  w.Key("exe");
-  string(index.build.exe);
-  w.Key("args");
-  w.StartArray();
-  for (const auto& arg : index.build.args) string(arg);
-  w.EndArray();
-  w.Key("files");
-  w.StartArray();
-  for (const FileEntry& file : index.build.files) {
-    w.StartObject();
-    w.Key("path");
-    string(file.path);
-    w.Key("size");
-    w.Uint64(file.size);
-    w.Key("sha256");
-    string(file.sha256);
-    w.EndObject();
-  }
-  w.EndArray();
-  w.EndObject();
-  w.EndObject();
-  return std::string(out.GetString(), out.GetSize());
+  json::Writer w(json::Writer::Layout::Compact);
+  w.begin_object();
+  w.field("version", index.version).field("platform", index.platform);
+  w.key("build");
+  write_platform_build(w, index.build);
+  w.end_object();
+  return w.text();
 }
 
 Status write_installed_index(const fs::path& version_folder, const InstalledIndex& index) {

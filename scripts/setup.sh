@@ -13,7 +13,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev libsodium-dev rapidjson-dev libtomlplusplus-dev libfmt-dev
   libexpected-dev libcli11-dev libicu-dev libutfcpp-dev ca-certificates
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  xvfb xauth xdotool x11-utils imagemagick nginx-light
+  xvfb xauth xdotool x11-utils imagemagick nginx-light tesseract-ocr tesseract-ocr-deu
 )
 
 missing=()

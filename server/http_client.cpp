@@ -7,8 +7,13 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <deque>
+#include <exception>
 #include <mutex>
+#include <new>
+#include <tuple>
 
+#include "core/text.h"
 #include "platform/env.h"
 
 namespace ludorin {
@@ -18,22 +23,6 @@ extern const unsigned char kCaBundle[];
 extern const std::size_t kCaBundleSize;
 
 namespace {
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
-std::string_view trim_ascii(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
-    s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-    s.remove_suffix(1);
-  return s;
-}
 
 void global_init_once() {
   static std::once_flag once;
@@ -59,10 +48,46 @@ Result<std::string> url_scheme(const std::string& url) {
 
 bool is_web_scheme(std::string_view scheme) { return scheme == "http" || scheme == "https"; }
 
+// Where a web address connects: "{scheme}://{host}:{port}", the key under
+// which idle connections are kept. Fails with the parser's complaint when
+// the text is not a well-formed http or https URL.
+Result<std::string> web_origin(const std::string& url) {
+  CURLU* handle = curl_url();
+  if (handle == nullptr) return fail(std::string("out of memory"));
+  std::string scheme, host, port;
+  CURLUcode rc = curl_url_set(handle, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS);
+  for (auto [part, out, flags] : {std::tuple{CURLUPART_SCHEME, &scheme, 0u},
+                                  {CURLUPART_HOST, &host, 0u},
+                                  {CURLUPART_PORT, &port, unsigned{CURLU_DEFAULT_PORT}}}) {
+    if (rc != CURLUE_OK) break;
+    char* text = nullptr;
+    rc = curl_url_get(handle, part, &text, flags);
+    if (rc == CURLUE_OK) *out = text;
+    curl_free(text);
+  }
+  curl_url_cleanup(handle);
+  if (rc != CURLUE_OK) return fail(std::string(curl_url_strerror(rc)));
+  if (!is_web_scheme(scheme)) return fail("unsupported scheme " + scheme);
+  // The parser repairs "http:/host" and "http:///host"; here they are
+  // refused, so that a base of "http:" never turns a file name into a host.
+  const std::string_view after_scheme = std::string_view(url).substr(scheme.size() + 1);
+  if (!after_scheme.starts_with("//") || after_scheme.substr(2).starts_with('/'))
+    return fail(std::string(curl_url_strerror(CURLUE_BAD_SLASHES)));
+  return scheme + "://" + host + ":" + port;
+}
+
 // What one request learns while curl reports its progress.
 struct Transfer {
   const BodySink* body = nullptr;
   const HeadHandler* head = nullptr;
+  std::chrono::milliseconds stall_timeout{0};
+  std::chrono::steady_clock::time_point last_byte;
+  curl_off_t last_body_total = 0;
+  bool stalled = false;
+  bool out_of_memory = false;
+  // An exception of a handler, thrown on once curl has returned: it must
+  // never unwind through curl's own frames.
+  std::exception_ptr exception;
   long pending_status = 0;
   HttpHeaders pending_headers;
   bool head_done = false;        // the final response's head has arrived
@@ -72,9 +97,7 @@ struct Transfer {
   HttpResponse response;
 };
 
-std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
-  auto& t = *static_cast<Transfer*>(user);
-  const std::size_t n = size * count;
+std::size_t take_header(Transfer& t, char* data, std::size_t n) {
   const std::string_view line(data, n);
   if (line.starts_with("HTTP/")) {
     // A new response (after a redirect or an interim 1xx).
@@ -84,11 +107,11 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     t.pending_status = space == std::string_view::npos ? 0 : std::atol(std::string(line.substr(space + 1, 3)).c_str());
     return n;
   }
-  if (trim_ascii(line).empty()) {
+  if (trim_ascii_space(line).empty()) {
     if (t.pending_status < 200) return n;  // interim response
     const bool redirect = t.pending_status >= 300 && t.pending_status < 400 &&
                           std::any_of(t.pending_headers.begin(), t.pending_headers.end(),
-                                      [](const auto& h) { return equal_ignoring_case(h.first, "location"); });
+                                      [](const auto& h) { return ascii_iequals(h.first, "location"); });
     if (redirect) {
       t.following = true;
       return n;
@@ -109,19 +132,65 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   }
   const std::size_t colon = line.find(':');
   if (colon != std::string_view::npos)
-    t.pending_headers.emplace_back(std::string(trim_ascii(line.substr(0, colon))),
-                                   std::string(trim_ascii(line.substr(colon + 1))));
+    t.pending_headers.emplace_back(std::string(trim_ascii_space(line.substr(0, colon))),
+                                   std::string(trim_ascii_space(line.substr(colon + 1))));
   return n;
 }
 
-std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
-  auto& t = *static_cast<Transfer*>(user);
-  const std::size_t n = size * count;
+std::size_t take_body(Transfer& t, char* data, std::size_t n) {
   if (t.body != nullptr && *t.body && !(*t.body)(std::string_view(data, n))) {
     t.stopped = true;
     return 0;
   }
   return n;
+}
+
+// Runs a callback's work; any exception ends the transfer (returning 0
+// makes curl stop) and is kept for after curl has returned. The time a
+// handler spends (waiting for the speed limit, say) is not the server's
+// silence, so the stall clock starts when the work is done.
+template <class Work>
+std::size_t guarded(Transfer& t, Work work) {
+  std::size_t taken = 0;
+  try {
+    taken = work();
+  } catch (const std::bad_alloc&) {
+    t.out_of_memory = true;
+  } catch (...) {
+    t.exception = std::current_exception();
+  }
+  t.last_byte = std::chrono::steady_clock::now();
+  return taken;
+}
+
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  return guarded(t, [&] { return take_header(t, data, size * count); });
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  return guarded(t, [&] { return take_body(t, data, size * count); });
+}
+
+// Called by curl at least once a second, also while nothing arrives.
+int on_progress(void* user, curl_off_t body_total, curl_off_t, curl_off_t, curl_off_t) {
+  auto& t = *static_cast<Transfer*>(user);
+  const auto now = std::chrono::steady_clock::now();
+  // Also counts body bytes curl reads without handing them on (those of a
+  // redirect being followed).
+  if (body_total != t.last_body_total) {
+    t.last_body_total = body_total;
+    t.last_byte = now;
+  }
+  if (now - t.last_byte < t.stall_timeout) return 0;
+  t.stalled = true;
+  return 1;
+}
+
+std::string duration_text(std::chrono::milliseconds d) {
+  if (d.count() % 1000 == 0) return fmt::format("{} s", d.count() / 1000);
+  return fmt::format("{} ms", d.count());
 }
 
 bool is_tls_failure(CURLcode rc) {
@@ -155,6 +224,7 @@ std::string describe_failure(CURLcode rc, const char* error_buffer, bool followi
     case CURLE_COULDNT_RESOLVE_PROXY:
       return "host not found";
     case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:  // only the connect timeout is set
       return "connection failed";
     case CURLE_TOO_MANY_REDIRECTS:
       return "too many redirects";
@@ -188,7 +258,7 @@ std::string describe_failure(CURLcode rc, const char* error_buffer, bool followi
 
 std::optional<std::string> HttpResponse::header(std::string_view name) const {
   for (const auto& [key, value] : headers)
-    if (equal_ignoring_case(key, name)) return value;
+    if (ascii_iequals(key, name)) return value;
   return std::nullopt;
 }
 
@@ -197,7 +267,7 @@ ProxySettings proxy_settings_from_environment() {
   for (const char* name : {"ALL_PROXY", "all_proxy", "HTTPS_PROXY", "https_proxy", "HTTP_PROXY", "http_proxy"}) {
     const auto value = platform::get_env(name);
     if (!value) continue;
-    const std::string candidate(trim_ascii(*value));
+    const std::string candidate(trim_ascii_space(*value));
     if (candidate.empty()) continue;
     // A bare "host:port" is an http proxy; anything curl cannot parse is
     // not a proxy address and the next variable is tried.
@@ -219,19 +289,27 @@ ProxySettings proxy_settings_from_environment() {
 // TLS sessions and DNS answers are shared by every request through a share
 // handle. Connections are not: libcurl does not support one connection cache
 // used by concurrent threads. Instead each easy handle keeps its own idle
-// connection, and finished handles wait in a pool for the next request, so
-// a worker fetching file after file from one server reuses its connection.
+// connection, and finished handles wait in a pool for the next request to
+// the same origin, so a worker fetching file after file from one server
+// reuses its connection.
 struct HttpClient::Shared {
-  // At most this many handles wait in the pool, each keeping at most one
-  // idle connection: never more than 10 idle connections overall.
-  static constexpr std::size_t kMaxIdleHandles = 10;
+  static constexpr std::size_t kMaxIdle = 10;
+  static constexpr std::size_t kMaxIdlePerOrigin = 3;
 
+  struct Idle {
+    CURL* handle;
+    std::string origin;
+    std::chrono::steady_clock::time_point since;
+  };
+
+  const Clock& clock;
+  const std::chrono::seconds idle_timeout;
   CURLSH* share = nullptr;
   std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
   std::mutex pool_mutex;
-  std::vector<CURL*> pool;
+  std::deque<Idle> pool;  // oldest first
 
-  Shared() {
+  Shared(const Clock& clock, std::chrono::seconds idle_timeout) : clock(clock), idle_timeout(idle_timeout) {
     share = curl_share_init();
     curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &lock);
     curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &unlock);
@@ -240,32 +318,65 @@ struct HttpClient::Shared {
     curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
   }
   ~Shared() {
-    for (CURL* h : pool) curl_easy_cleanup(h);
+    for (const Idle& idle : pool) curl_easy_cleanup(idle.handle);
     curl_share_cleanup(share);
   }
 
-  CURL* acquire() {
+  // The newest idle handle for that origin, or a fresh one.
+  CURL* acquire(const std::string& origin) {
+    std::vector<CURL*> closing;
+    CURL* found = nullptr;
     {
       std::lock_guard<std::mutex> guard(pool_mutex);
-      if (!pool.empty()) {
-        CURL* h = pool.back();
-        pool.pop_back();
-        return h;
+      take_expired(closing);
+      const auto it = std::find_if(pool.rbegin(), pool.rend(), [&](const Idle& i) { return i.origin == origin; });
+      if (it != pool.rend()) {
+        found = it->handle;
+        pool.erase(std::next(it).base());
       }
     }
-    return curl_easy_init();
+    close(closing);
+    return found != nullptr ? found : curl_easy_init();
   }
-  // Options are cleared; the handle's idle connection stays for reuse.
-  void release(CURL* h) {
+
+  // Options are cleared; the handle's idle connection stays for reuse
+  // unless that would exceed a limit, in which case the oldest goes.
+  void release(CURL* h, std::string origin) {
     curl_easy_reset(h);
+    std::vector<CURL*> closing;
     {
       std::lock_guard<std::mutex> guard(pool_mutex);
-      if (pool.size() < kMaxIdleHandles) {
-        pool.push_back(h);
-        return;
+      take_expired(closing);
+      pool.push_back(Idle{h, std::move(origin), clock.mono()});
+      const std::string& key = pool.back().origin;
+      std::size_t same = std::count_if(pool.begin(), pool.end(), [&](const Idle& i) { return i.origin == key; });
+      for (auto it = pool.begin(); same > kMaxIdlePerOrigin;) {
+        if (it->origin != key) {
+          ++it;
+          continue;
+        }
+        closing.push_back(it->handle);
+        it = pool.erase(it);
+        --same;
+      }
+      while (pool.size() > kMaxIdle) {
+        closing.push_back(pool.front().handle);
+        pool.pop_front();
       }
     }
-    curl_easy_cleanup(h);
+    close(closing);
+  }
+
+  void take_expired(std::vector<CURL*>& closing) {
+    const auto now = clock.mono();
+    while (!pool.empty() && now - pool.front().since >= idle_timeout) {
+      closing.push_back(pool.front().handle);
+      pool.pop_front();
+    }
+  }
+  // Outside the pool's lock: closing a TLS connection sends its goodbye.
+  static void close(const std::vector<CURL*>& handles) {
+    for (CURL* h : handles) curl_easy_cleanup(h);
   }
 
   static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
@@ -278,19 +389,37 @@ struct HttpClient::Shared {
 
 namespace {
 
-// One request's easy handle, taken from the pool and given back afterwards.
+// One request's easy handle, taken from the pool and given back afterwards
+// under the origin its connection ended at (the last redirect's). A handle
+// whose transfer failed is closed instead.
 class PooledHandle {
  public:
-  explicit PooledHandle(HttpClient::Shared& shared) : shared_(shared), handle(shared.acquire()) {}
+  PooledHandle(HttpClient::Shared& shared, const std::string& origin)
+      : shared_(shared), handle(shared.acquire(origin)) {}
   ~PooledHandle() {
-    if (handle != nullptr) shared_.release(handle);  // resets before the header list goes
+    if (handle != nullptr) {  // resets before the header list goes
+      if (keep_) shared_.release(handle, std::move(origin_));
+      else curl_easy_cleanup(handle);
+    }
     curl_slist_free_all(headers);
   }
   PooledHandle(const PooledHandle&) = delete;
   PooledHandle& operator=(const PooledHandle&) = delete;
 
+  void keep_connection() {
+    char* effective = nullptr;
+    curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &effective);
+    if (effective == nullptr) return;
+    auto origin = web_origin(effective);
+    if (!origin) return;
+    origin_ = std::move(*origin);
+    keep_ = true;
+  }
+
  private:
   HttpClient::Shared& shared_;
+  bool keep_ = false;
+  std::string origin_;
 
  public:
   CURL* const handle;
@@ -299,33 +428,51 @@ class PooledHandle {
 
 }  // namespace
 
-HttpClient::HttpClient(ProxySettings proxy) : proxy_(std::move(proxy)) {
+HttpClient::HttpClient(HttpClientOptions options) : options_(std::move(options)) {
   global_init_once();
-  shared_ = std::make_unique<Shared>();
+  shared_ = std::make_unique<Shared>(options_.clock != nullptr ? *options_.clock : system_clock(),
+                                     options_.idle_timeout);
 }
+
+HttpClient::HttpClient(ProxySettings proxy) : HttpClient(HttpClientOptions{.proxy = std::move(proxy)}) {}
 
 HttpClient::~HttpClient() = default;
 
 Result<HttpResponse> HttpClient::get(const std::string& url, const HttpHeaders& request_headers,
                                      const BodySink& body, const HeadHandler& head) {
-  // Only web addresses are fetched; curl would otherwise speak whatever
-  // scheme the text names.
-  auto scheme = url_scheme(url);
-  if (!scheme) return fail(url, Error("bad uri: " + scheme.error().message()));
-  if (!is_web_scheme(*scheme)) return fail(url, Error("bad uri: unsupported scheme " + *scheme));
+  try {
+    return perform(url, request_headers, body, head);
+  } catch (const std::bad_alloc&) {
+    return fail(url, Error(std::string("io: out of memory")));
+  }
+}
 
-  PooledHandle easy(*shared_);
+Result<HttpResponse> HttpClient::perform(const std::string& url, const HttpHeaders& request_headers,
+                                         const BodySink& body, const HeadHandler& head) {
+  // Only well-formed web addresses are fetched; curl would otherwise repair
+  // some and speak whatever scheme the text names.
+  auto origin = web_origin(url);
+  if (!origin) return fail(url, Error("bad uri: " + origin.error().message()));
+
+  PooledHandle easy(*shared_, *origin);
   if (easy.handle == nullptr) return fail(url, Error(std::string("io: out of memory")));
   CURL* h = easy.handle;
   char error_buffer[CURL_ERROR_SIZE] = {};
   Transfer transfer;
   transfer.body = &body;
   transfer.head = &head;
+  transfer.stall_timeout = options_.stall_timeout;
+  transfer.last_byte = std::chrono::steady_clock::now();
 
-  for (const auto& [name, value] : request_headers)
-    easy.headers = curl_slist_append(easy.headers, (name + ": " + value).c_str());
+  for (const auto& [name, value] : request_headers) {
+    curl_slist* extended = curl_slist_append(easy.headers, (name + ": " + value).c_str());
+    if (extended == nullptr) return fail(url, Error(std::string("io: out of memory")));
+    easy.headers = extended;
+  }
 
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  // The name is part of what the server is asked for: "." and ".." stay.
+  curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
   curl_easy_setopt(h, CURLOPT_SHARE, shared_->share);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
@@ -345,12 +492,17 @@ Result<HttpResponse> HttpClient::get(const std::string& url, const HttpHeaders& 
   curl_easy_setopt(h, CURLOPT_PROXY_CAPATH, nullptr);
   // Set explicitly (also when empty) so curl's own reading of the
   // environment never applies.
-  curl_easy_setopt(h, CURLOPT_PROXY, proxy_.proxy.c_str());
-  curl_easy_setopt(h, CURLOPT_NOPROXY, proxy_.no_proxy.c_str());
+  curl_easy_setopt(h, CURLOPT_PROXY, options_.proxy.proxy.c_str());
+  curl_easy_setopt(h, CURLOPT_NOPROXY, options_.proxy.no_proxy.c_str());
   curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-  // One idle connection per pooled handle, closed after 15 seconds unused.
+  // One idle connection per pooled handle; the pool closes it when it is
+  // too old, and curl refuses to reuse it by then anyway.
   curl_easy_setopt(h, CURLOPT_MAXCONNECTS, 1L);
-  curl_easy_setopt(h, CURLOPT_MAXAGE_CONN, 15L);
+  curl_easy_setopt(h, CURLOPT_MAXAGE_CONN, static_cast<long>(options_.idle_timeout.count()));
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_timeout.count()));
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &on_progress);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
   if (easy.headers != nullptr) curl_easy_setopt(h, CURLOPT_HTTPHEADER, easy.headers);
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &on_header);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
@@ -358,17 +510,23 @@ Result<HttpResponse> HttpClient::get(const std::string& url, const HttpHeaders& 
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
 
   const CURLcode rc = curl_easy_perform(h);
+  if (rc == CURLE_OK) easy.keep_connection();
+  if (transfer.exception) std::rethrow_exception(transfer.exception);
+  // A failure before the final head names the URL; one in the body does not.
+  auto failed = [&](std::string cause) {
+    if (transfer.head_done) return fail(Error(std::move(cause)));
+    return fail(url, Error(std::move(cause)));
+  };
+  if (transfer.out_of_memory) return failed("io: out of memory");
   if (transfer.error_status != 0)
     return fail(url, Error(fmt::format("http status: {}", transfer.error_status)));
   if (transfer.stopped) {
     transfer.response.stopped = true;
     return std::move(transfer.response);
   }
-  if (rc != CURLE_OK) {
-    Error cause(describe_failure(rc, error_buffer, transfer.following && !transfer.head_done, h));
-    if (transfer.head_done) return fail(std::move(cause));
-    return fail(url, std::move(cause));
-  }
+  if (transfer.stalled) return failed("io: no data received for " + duration_text(options_.stall_timeout));
+  if (rc != CURLE_OK)
+    return failed(describe_failure(rc, error_buffer, transfer.following && !transfer.head_done, h));
   if (!transfer.head_done) {
     // No head reached the callback (should not happen with HTTP); take
     // what curl knows.

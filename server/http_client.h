@@ -2,12 +2,14 @@
 // The one HTTP client of the process (libcurl). Every request of every
 // worker goes through it: TLS sessions and DNS answers are shared between
 // threads, and finished requests leave their keep-alive connection in a
-// pool for the next one.
+// pool for the next one (at most 3 per host and 10 overall, each closed
+// once it has been unused for 15 seconds).
 //
 // Errors follow one rule: a request that fails before the final response's
 // head has arrived gives "{url}: {cause}"; a failure while reading the body
 // gives the cause alone.
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -17,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/clock.h"
 #include "core/error.h"
 
 namespace ludorin {
@@ -50,23 +53,44 @@ using HeadHandler = std::function<bool(const HttpResponse&)>;
 // without error.
 using BodySink = std::function<bool(std::string_view)>;
 
+// The client's own time limits. Tests hand in short ones so that a server
+// that never answers fails quickly.
+struct HttpClientOptions {
+  ProxySettings proxy;
+  // Connecting, TLS handshake included, gives up after this long
+  // ("connection failed").
+  std::chrono::milliseconds connect_timeout{30'000};
+  // A request that receives no byte for this long fails ("io: ...").
+  std::chrono::milliseconds stall_timeout{60'000};
+  // An idle connection unused for this long is closed, not reused.
+  std::chrono::seconds idle_timeout{15};
+  // Tells the idle connections' age; null means the real clock.
+  const Clock* clock = nullptr;
+};
+
 class HttpClient {
  public:
-  explicit HttpClient(ProxySettings proxy = {});
+  explicit HttpClient(HttpClientOptions options = {});
+  explicit HttpClient(ProxySettings proxy);
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
-  // One GET, following up to 10 redirects (http and https only). Statuses
-  // of 400 and above are errors ("http status: {code}").
+  // One GET, following up to 10 redirects (http and https only). The URL
+  // is sent as written ("." and ".." segments included); one that is not
+  // well formed fails with "bad uri: ..." before anything is sent.
+  // Statuses of 400 and above are errors ("http status: {code}").
   Result<HttpResponse> get(const std::string& url, const HttpHeaders& request_headers,
                            const BodySink& body, const HeadHandler& head = {});
 
   struct Shared;
 
  private:
+  Result<HttpResponse> perform(const std::string& url, const HttpHeaders& request_headers,
+                               const BodySink& body, const HeadHandler& head);
+
+  HttpClientOptions options_;
   std::unique_ptr<Shared> shared_;
-  ProxySettings proxy_;
 };
 
 // The process-wide client, created on first use (once, even when several

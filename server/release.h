@@ -10,6 +10,7 @@
 #include "core/entry_kind.h"
 #include "core/error.h"
 #include "core/json_reader.h"
+#include "core/json_writer.h"
 
 namespace ludorin {
 
@@ -43,10 +44,45 @@ struct Release {
 // types are errors with line and column; only white space may follow.
 Result<Release> parse_release(std::string_view text);
 
-// Parts shared with the other formats that embed a build.
-Result<PlatformBuild> read_platform_build(const json::Document& doc, const json::Node& node);
+// Readers shared with the other formats that embed a build or a kind.
+class FileEntryReader final : public json::RecordReader<FileEntry> {
+ public:
+  FileEntryReader();
+
+ private:
+  json::Sink& field(std::size_t index, FileEntry& file) override;
+  json::StringReader text_;
+  json::U64Reader size_;
+};
+
+class PlatformBuildReader final : public json::RecordReader<PlatformBuild> {
+ public:
+  PlatformBuildReader();
+
+ private:
+  json::Sink& field(std::size_t index, PlatformBuild& build) override;
+  json::StringReader exe_;
+  json::StringArrayReader args_;
+  json::ArrayReader<FileEntry, FileEntryReader> files_;
+};
+
 // "game" or "program", else "unknown variant `{value}`, expected `game` or
-// `program`" at the end of the value.
-Result<EntryKind> read_entry_kind(const json::Document& doc, const json::Node& node);
+// `program`".
+class EntryKindReader final : public json::Sink {
+ public:
+  EntryKindReader& into(EntryKind& target) {
+    target_ = &target;
+    return *this;
+  }
+  std::string_view expected() const override { return "a string"; }
+  Status scalar(const json::Scalar& value) override;
+
+ private:
+  EntryKind* target_ = nullptr;
+};
+
+// A build as latest.json and the installed-files index write it: exe, args,
+// files (path, size, sha256).
+void write_platform_build(json::Writer& w, const PlatformBuild& build);
 
 }  // namespace ludorin

@@ -1,13 +1,12 @@
 #include "tool/list_command.h"
 
-#include <rapidjson/ostreamwrapper.h>
-#include <rapidjson/writer.h>
 #include <utf8.h>
 
 #include <iterator>
 #include <memory>
 
 #include "launch/launch_status.h"
+#include "core/json_writer.h"
 #include "library/scan.h"
 
 namespace ludorin::tool {
@@ -49,24 +48,17 @@ void write_library_lines(const std::vector<LibraryEntry>& library, LinuxRunner r
 }
 
 void write_library_json(const std::vector<LibraryEntry>& library, LinuxRunner runner, std::ostream& out) {
-  rapidjson::OStreamWrapper stream(out);
-  rapidjson::Writer<rapidjson::OStreamWrapper> w(stream);
-  auto str = [&](std::string_view s) { w.String(s.data(), static_cast<rapidjson::SizeType>(s.size())); };
-  w.StartArray();
+  json::Writer w(json::Writer::Layout::Compact);
+  w.begin_array();
   for (const LibraryEntry& e : library) {
-    w.StartObject();
-    w.Key("id"), str(utf8_text(e.id));
-    w.Key("name"), str(utf8_text(e.name));
-    w.Key("version"), str(utf8_text(e.version));
-    w.Key("kind"), str(entry_kind_name(e.kind));
-    w.Key("source"), str(source_name(e.source));
-    w.Key("status"), str(launch_status_name(launch_status(e, runner)));
-    w.Key("dir"), str(utf8_text(e.dir.string()));
-    w.EndObject();
+    w.begin_object();
+    w.field("id", e.id).field("name", e.name).field("version", e.version);
+    w.field("kind", entry_kind_name(e.kind)).field("source", source_name(e.source));
+    w.field("status", launch_status_name(launch_status(e, runner))).field("dir", e.dir.string());
+    w.end_object();
   }
-  w.EndArray();
-  stream.Flush();
-  out << '\n';
+  w.end_array();
+  out << w.text() << '\n';
 }
 
 void add_list_command(CLI::App& app, CommandContext& ctx) {

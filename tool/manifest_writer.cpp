@@ -1,90 +1,39 @@
 #include "tool/manifest_writer.h"
 
-#include <rapidjson/prettywriter.h>
-#include <rapidjson/stringbuffer.h>
+#include "core/json_writer.h"
 
 namespace ludorin::tool {
 
-namespace {
-
-using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
-
-void string(Writer& w, std::string_view s) { w.String(s.data(), static_cast<rapidjson::SizeType>(s.size())); }
-
-void field(Writer& w, const char* key, std::string_view value) {
-  w.Key(key);
-  string(w, value);
-}
-
-void strings(Writer& w, const char* key, const std::vector<std::string>& values) {
-  w.Key(key);
-  w.StartArray();
-  for (const auto& v : values) string(w, v);
-  w.EndArray();
-}
-
-std::string finish(const rapidjson::StringBuffer& out) { return std::string(out.GetString(), out.GetSize()) + "\n"; }
-
-}  // namespace
-
 std::string render_release(const Release& r) {
-  rapidjson::StringBuffer out;
-  Writer w(out);
-  w.SetIndent(' ', 2);
-  w.StartObject();
-  field(w, "id", r.id);
-  field(w, "name", r.name);
-  field(w, "version", r.version);
-  field(w, "kind", entry_kind_name(r.kind));
-  field(w, "notes", r.notes);
-  field(w, "description", r.description);
-  w.Key("published_at");
-  w.Uint64(r.published_at);
-  w.Key("platforms");
-  w.StartObject();
+  json::Writer w(json::Writer::Layout::Indented);
+  w.begin_object();
+  w.field("id", r.id).field("name", r.name).field("version", r.version);
+  w.field("kind", entry_kind_name(r.kind)).field("notes", r.notes).field("description", r.description);
+  w.field("published_at", r.published_at);
+  w.key("platforms").begin_object();
   for (const auto& [key, build] : r.platforms) {
-    w.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
-    w.StartObject();
-    field(w, "exe", build.exe);
-    strings(w, "args", build.args);
-    w.Key("files");
-    w.StartArray();
-    for (const FileEntry& f : build.files) {
-      w.StartObject();
-      field(w, "path", f.path);
-      w.Key("size");
-      w.Uint64(f.size);
-      field(w, "sha256", f.sha256);
-      w.EndObject();
-    }
-    w.EndArray();
-    w.EndObject();
+    w.key(key);
+    write_platform_build(w, build);
   }
-  w.EndObject();
-  w.EndObject();
-  return finish(out);
+  w.end_object();
+  w.end_object();
+  return w.text() + "\n";
 }
 
 std::string render_catalog(const Catalog& catalog) {
-  rapidjson::StringBuffer out;
-  Writer w(out);
-  w.SetIndent(' ', 2);
-  w.StartObject();
-  w.Key("games");
-  w.StartArray();
+  json::Writer w(json::Writer::Layout::Indented);
+  w.begin_object();
+  w.key("games").begin_array();
   for (const CatalogEntry& e : catalog.games) {
-    w.StartObject();
-    field(w, "id", e.id);
-    field(w, "name", e.name);
-    field(w, "version", e.version);
-    field(w, "kind", entry_kind_name(e.kind));
-    field(w, "description", e.description);
-    strings(w, "platforms", e.platforms);
-    w.EndObject();
+    w.begin_object();
+    w.field("id", e.id).field("name", e.name).field("version", e.version);
+    w.field("kind", entry_kind_name(e.kind)).field("description", e.description);
+    w.field("platforms", e.platforms);
+    w.end_object();
   }
-  w.EndArray();
-  w.EndObject();
-  return finish(out);
+  w.end_array();
+  w.end_object();
+  return w.text() + "\n";
 }
 
 }  // namespace ludorin::tool

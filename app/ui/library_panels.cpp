@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <string>
 
 #include "app/app.h"
 #include "app/library_view.h"
+#include "app/text_fit.h"
 #include "app/ui/views.h"
 #include "app/ui/widgets.h"
 
@@ -44,12 +47,23 @@ void draw_stats(const std::vector<StatRow>& rows) {
 
 // One row of the list. The name is drawn as plain text over an unlabelled
 // selectable: as a widget label, everything from a "##" in a name on would
-// be taken for its id and not shown.
-bool entry_row(const LibraryRow& row) {
+// be taken for its id and not shown. A name too long for the row is cut with
+// "…" and shown whole on hover; the running and update marks stay visible.
+bool entry_row(const LibraryRow& row, bool selected) {
   const ImVec2 pos = ImGui::GetCursorPos();
-  const bool clicked = ImGui::Selectable("##entry", row.selected);
+  const float width = ImGui::GetContentRegionAvail().x;
+  const bool clicked = ImGui::Selectable("##entry", selected);
+  const bool hovered = ImGui::IsItemHovered();
   ImGui::SetCursorPos(pos);
-  ImGui::TextUnformatted(row.label.c_str(), row.label.c_str() + row.label.size());
+  const float marks_width = text_width(row.marks);
+  const std::string name = fit_with_ellipsis(row.name, width - marks_width, text_width);
+  const std::string shown = name + row.marks;
+  ImGui::TextUnformatted(shown.c_str(), shown.c_str() + shown.size());
+  if (hovered && name != row.name) {
+    ImGui::BeginTooltip();
+    ImGui::TextUnformatted(row.name.c_str(), row.name.c_str() + row.name.size());
+    ImGui::EndTooltip();
+  }
   return clicked;
 }
 
@@ -66,34 +80,72 @@ bool start_button(const DetailsView& v) {
   return clicked;
 }
 
+// Scrolls the list so the selected row is inside the visible part.
+void scroll_row_into_view(const LibraryListView& view, const std::optional<std::string>& selected,
+                          float row_height) {
+  const auto it = std::find_if(view.rows.begin(), view.rows.end(),
+                               [&](const LibraryRow& r) { return r.id == selected; });
+  if (it == view.rows.end()) return;
+  const float top = static_cast<float>(it - view.rows.begin()) * row_height;
+  const float visible = ImGui::GetWindowHeight();
+  if (top < ImGui::GetScrollY()) ImGui::SetScrollY(top);
+  else if (top + row_height > ImGui::GetScrollY() + visible) ImGui::SetScrollY(top + row_height - visible);
+}
+
 }  // namespace
 
 void draw_library_list(App& app) {
+  LibraryViewState& state = app.library_view_state();
+  // Keys act on the list unless a text field has the keyboard; Escape also
+  // clears the search when it leaves the search field.
+  const bool typing = ImGui::GetIO().WantTextInput;
+  const bool escape = key_pressed(Key::Escape);
+  if (key_chord_pressed(Key::F)) ImGui::SetKeyboardFocusHere();
   ImGui::SetNextItemWidth(-FLT_MIN);
-  ImGui::InputTextWithHint("##search", kSearchHint, &app.search_text);
+  ImGui::InputTextWithHint("##search", kSearchHint, &state.search_text);
+  if (escape && (ImGui::IsItemDeactivated() || !typing)) app.clear_search();
+  if (!typing) {
+    if (key_pressed(Key::Down)) app.move_selection(1);
+    if (key_pressed(Key::Up)) app.move_selection(-1);
+    if (key_pressed(Key::Enter)) app.start_selected();
+  }
 
-  for (const FilterButton& b : filter_buttons(app.filter)) {
-    if (inline_selectable(b.label, b.selected)) app.filter = b.filter;
+  for (const FilterButton& b : filter_buttons(state.filter)) {
+    if (inline_selectable(b.label, b.selected)) app.set_filter(b.filter);
     ImGui::SameLine();
   }
   if (ImGui::SmallButton(kReloadLabel)) app.start_scan();
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", kReloadTooltip);
   ImGui::Separator();
 
-  // Built after the inputs above, so this frame's search and filter apply.
-  const LibraryListView view = library_list_view(app);
+  // Taken after the inputs above, so this frame's search and filter apply.
+  const LibraryListView& view = app.library_rows();
   if (view.spinner) {
     spinner();
     app.repaint_within(std::chrono::milliseconds(100));  // keeps it turning
   }
   ImGui::BeginChild("##entries");
-  for (const LibraryRow& row : view.rows) {
-    ImGui::PushID(row.id.c_str(), row.id.c_str() + row.id.size());
-    if (entry_row(row)) app.selected = row.id;
-    ImGui::PopID();
+  const float row_height = ImGui::GetTextLineHeightWithSpacing();
+  if (state.scroll_to_selected) {
+    scroll_row_into_view(view, state.selected, row_height);
+    state.scroll_to_selected = false;
   }
+  // Only the visible rows are submitted.
+  std::optional<std::string> clicked;
+  ImGuiListClipper clipper;
+  clipper.Begin(static_cast<int>(view.rows.size()), row_height);
+  while (clipper.Step()) {
+    for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+      const LibraryRow& row = view.rows[static_cast<std::size_t>(i)];
+      ImGui::PushID(row.id.c_str(), row.id.c_str() + row.id.size());
+      if (entry_row(row, state.selected == row.id)) clicked = row.id;
+      ImGui::PopID();
+    }
+  }
+  clipper.End();
   if (view.empty_text) ImGui::TextWrapped("%s", view.empty_text->c_str());
   ImGui::EndChild();
+  if (clicked) app.select_entry(*clicked);
 }
 
 void draw_details(App& app) {
@@ -102,7 +154,7 @@ void draw_details(App& app) {
     ImGui::TextUnformatted(kNothingSelectedText);
     return;
   }
-  heading(v->heading);
+  heading_wrapped(v->heading);
   badges(v->badges);
   vertical_space(4);
   ImGui::TextWrapped("%s", v->status_line.c_str());

@@ -1,5 +1,7 @@
 #include "app/ui/widgets.h"
 
+#include <GLFW/glfw3.h>
+
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -12,9 +14,19 @@ Fonts g_fonts;
 
 constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
 
-// Latin-1 for the German letters, plus the dash, bullet and ellipsis the
-// texts use.
-const ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x2013, 0x2014, 0x2022, 0x2022, 0x2026, 0x2026, 0};
+// Names are shown as written: Latin-1 and Latin Extended (German letters,
+// "Łódź"), Greek, Cyrillic, the typographic punctuation of general
+// punctuation (dashes, quotes, "…") and the currency signs ("€").
+const ImWchar kGlyphRanges[] = {
+    0x0020, 0x024F,  // Basic Latin, Latin-1, Latin Extended-A and -B
+    0x0370, 0x03FF,  // Greek
+    0x0400, 0x052F,  // Cyrillic and its supplement
+    0x1E00, 0x1EFF,  // Latin Extended Additional (Vietnamese and others)
+    0x2000, 0x206F,  // General Punctuation
+    0x20A0, 0x20CF,  // Currency Symbols
+    0x2122, 0x2122,  // ™
+    0,
+};
 
 ImFont* add_font(const char* file, float size) {
   ImGuiIO& io = ImGui::GetIO();
@@ -69,6 +81,42 @@ void heading(std::string_view text) {
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
   if (g_fonts.heading) ImGui::PopFont();
 }
+
+void heading_wrapped(std::string_view text) {
+  if (g_fonts.heading) ImGui::PushFont(g_fonts.heading);
+  ImGui::PushTextWrapPos(0.0f);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopTextWrapPos();
+  if (g_fonts.heading) ImGui::PopFont();
+}
+
+float text_width(std::string_view text) { return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x; }
+
+namespace {
+
+int key_index(Key key) {
+  switch (key) {
+    case Key::Up: return ImGui::GetKeyIndex(ImGuiKey_UpArrow);
+    case Key::Down: return ImGui::GetKeyIndex(ImGuiKey_DownArrow);
+    case Key::Enter: return ImGui::GetKeyIndex(ImGuiKey_Enter);
+    case Key::Escape: return ImGui::GetKeyIndex(ImGuiKey_Escape);
+    case Key::F: return GLFW_KEY_F;  // the GLFW backend indexes keys by GLFW key code
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool key_pressed(Key key) {
+  const int index = key_index(key);
+  if (index < 0) return false;
+  if (ImGui::IsKeyPressed(index)) return true;
+  // The keypad's Enter starts as well.
+  return key == Key::Enter && ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter) >= 0 &&
+         ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter));
+}
+
+bool key_chord_pressed(Key key) { return ImGui::GetIO().KeyCtrl && key_pressed(key); }
 
 void badges(const std::vector<Badge>& row) {
   const ImVec2 padding(6.0f, 2.0f);

@@ -32,6 +32,16 @@ void text_coloured(Rgb c, std::string_view text);
 void text_weak(std::string_view text);
 void text_mono(std::string_view text);
 void heading(std::string_view text);
+// A heading that wraps at the panel's edge instead of being cut.
+void heading_wrapped(std::string_view text);
+// How wide the current font draws `text`.
+float text_width(std::string_view text);
+
+// Keys the views answer to; pressed this frame (with repeat while held).
+enum class Key { Up, Down, Enter, Escape, F };
+bool key_pressed(Key key);
+// The key together with Ctrl.
+bool key_chord_pressed(Key key);
 
 // A row of badges that wraps at the panel's edge. Each is a small box with
 // corners of radius 4, an inner margin of 6 × 2, a coloured fill and white

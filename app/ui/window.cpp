@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
 
@@ -23,6 +24,32 @@ constexpr int kMinWidth = 760;
 constexpr int kMinHeight = 460;
 
 std::string g_glfw_error;
+
+// Input that arrived since the loop last looked, and frames asked for by App
+// or by background threads. Both are read after every frame, so a request
+// made while a frame is drawn is never lost to the event poll that follows.
+std::atomic<int> g_input_events{0};
+std::atomic<bool> g_frame_requested{false};
+
+// ImGui 1.86 sees a press in one frame and its release in the next, and an
+// action taken on the release shows only in the frame after: input is
+// followed by two more frames.
+constexpr int kFramesAfterInput = 2;
+
+void count_input() { g_input_events.fetch_add(1, std::memory_order_relaxed); }
+
+// Installed before ImGui's backend, which calls them from its own callbacks.
+void watch_input(GLFWwindow* window) {
+  glfwSetCursorPosCallback(window, [](GLFWwindow*, double, double) { count_input(); });
+  glfwSetMouseButtonCallback(window, [](GLFWwindow*, int, int, int) { count_input(); });
+  glfwSetScrollCallback(window, [](GLFWwindow*, double, double) { count_input(); });
+  glfwSetKeyCallback(window, [](GLFWwindow*, int, int, int, int) { count_input(); });
+  glfwSetCharCallback(window, [](GLFWwindow*, unsigned int) { count_input(); });
+  glfwSetCursorEnterCallback(window, [](GLFWwindow*, int) { count_input(); });
+  glfwSetWindowFocusCallback(window, [](GLFWwindow*, int) { count_input(); });
+  glfwSetFramebufferSizeCallback(window, [](GLFWwindow*, int, int) { count_input(); });
+  glfwSetWindowRefreshCallback(window, [](GLFWwindow*) { count_input(); });
+}
 
 void remember_glfw_error(int code, const char* description) {
   g_glfw_error = std::string(description ? description : "unknown error") + " (GLFW error " +
@@ -85,6 +112,7 @@ Status run_main_window() {
   io.IniFilename = nullptr;  // no UI memory file
   io.LogFilename = nullptr;
   load_fonts();
+  watch_input(window);
   ImGui_ImplGlfw_InitForOpenGL(window, true);
   ImGui_ImplOpenGL3_Init("#version 330 core");
 
@@ -93,22 +121,28 @@ Status run_main_window() {
     // before GLFW is: its background jobs request repaints through GLFW, and
     // its destructor stops and joins them.
     AppContext context;
-    context.repaint = [] { glfwPostEmptyEvent(); };
+    context.repaint = [] {
+      g_frame_requested.store(true);
+      glfwPostEmptyEvent();
+    };
     App app(std::move(context));
 
+    // Frames are drawn until input and state have settled, then the loop
+    // sleeps until something happens.
+    int frames_owed = 0;
     while (!glfwWindowShouldClose(window)) {
-      // ImGui settles a click or hover over two frames, so each wake-up draws
-      // two before sleeping again.
-      for (int i = 0; i < 2 && !glfwWindowShouldClose(window); ++i) {
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui_ImplGlfw_NewFrame();
-        ImGui::NewFrame();
-        app.begin_frame();
-        draw_frame(app);
-        render(window);
-        if (i == 0) glfwPollEvents();
-      }
-      if (!glfwWindowShouldClose(window)) wait_for_next_frame(app);
+      ImGui_ImplOpenGL3_NewFrame();
+      ImGui_ImplGlfw_NewFrame();
+      ImGui::NewFrame();
+      app.begin_frame();
+      draw_frame(app);
+      render(window);
+      if (glfwWindowShouldClose(window)) break;
+      glfwPollEvents();
+      if (g_input_events.exchange(0) > 0) frames_owed = kFramesAfterInput;
+      else if (frames_owed > 0) --frames_owed;
+      if (g_frame_requested.exchange(false)) frames_owed = std::max(frames_owed, 1);
+      if (frames_owed == 0) wait_for_next_frame(app);
     }
   }
 

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 
 #include "app/app.h"
@@ -90,8 +91,7 @@ TEST_F(AppFrame, StartupLoadsDefaultsScansAndWritesNothing) {
   auto app = make_app();
   EXPECT_TRUE(app->scan_running());
   EXPECT_EQ(app->tab(), Tab::Library);
-  EXPECT_EQ(app->settings_draft, app->config());
-  EXPECT_TRUE(app->manual_is_game);
+  EXPECT_EQ(app->settings_form().draft, app->config());
   EXPECT_EQ(app->downloads()->max_parallel(), 2u);
   deliver(*app, 0, {entry("a")});
   EXPECT_EQ(app->library().size(), 1u);
@@ -104,6 +104,21 @@ TEST_F(AppFrame, DownloadSettingsAppliedAtStartup) {
   EXPECT_EQ(app->config().max_parallel_downloads, 0u);  // stays 0 in the settings
   EXPECT_EQ(app->downloads()->max_parallel(), 1u);       // but one download runs
   EXPECT_EQ(app->downloads()->speed_limit_bytes(), 1024u);
+}
+
+TEST_F(AppFrame, HugeSpeedLimitsStayLimitsInsteadOfWrappingToNone) {
+  const std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
+  const std::pair<const char*, std::uint64_t> cases[] = {
+      {"18014398509481983", 18014398509481983ull * 1024},  // the largest that fits
+      {"18014398509481984", max},                          // 2^54 KiB: wrapped, it was 0
+      {"9223372036854775807", max},
+  };
+  for (auto [kib, bytes] : cases) {
+    SCOPED_TRACE(kib);
+    test::write_text(home_.data_dir() / "config.toml", std::string("speed_limit_kib = ") + kib + "\n");
+    auto app = make_app();
+    EXPECT_EQ(app->downloads()->speed_limit_bytes(), bytes);
+  }
 }
 
 TEST_F(AppFrame, FirstScanIntoEmptyLibraryStartsUpdateCheck) {
@@ -191,6 +206,7 @@ TEST_F(AppFrame, NoticeStaysWhenClockRunsBackwards) {
   app->notify_info("x");
   app->begin_frame();
   clock_.shift_mono(-1s);
+  app->begin_frame();
   EXPECT_TRUE(notice_bar_view(*app));
 }
 
@@ -283,14 +299,14 @@ TEST_F(AppFrame, TopBarListsTheFourTabs) {
 TEST_F(AppFrame, EnteringSettingsDiscardsUnsavedEdits) {
   auto app = make_app();
   app->select_tab(Tab::Settings);
-  app->settings_draft.scan_depth = 6;
+  app->settings_form().draft.scan_depth = 6;
   app->select_tab(Tab::Settings);  // clicking the current tab again
-  EXPECT_EQ(app->settings_draft.scan_depth, 3u);
-  app->settings_draft.scan_depth = 5;
+  EXPECT_EQ(app->settings_form().draft.scan_depth, 3u);
+  app->settings_form().draft.scan_depth = 5;
   app->select_tab(Tab::Library);
-  EXPECT_EQ(app->settings_draft.scan_depth, 5u);  // leaving keeps the draft …
+  EXPECT_EQ(app->settings_form().draft.scan_depth, 5u);  // leaving keeps the draft …
   app->select_tab(Tab::Settings);
-  EXPECT_EQ(app->settings_draft.scan_depth, 3u);  // … coming back shows the live values
+  EXPECT_EQ(app->settings_form().draft.scan_depth, 3u);  // … coming back shows the live values
 }
 
 }  // namespace

@@ -206,6 +206,18 @@ TEST(StateChanges, FirstStartCreatesTheStatistics) {
   EXPECT_EQ(s.play.at("doom"), (PlayStats{90, 2100, 2}));
 }
 
+TEST(StateChanges, CountersStopAtTheLargestValue) {
+  const std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
+  State s;
+  s.play["doom"] = PlayStats{max - 10, 1, max};
+  record_start(s, "doom", 2);
+  EXPECT_EQ(s.play.at("doom"), (PlayStats{max - 10, 2, max}));
+  record_exit(s, "doom", 11, 3);
+  EXPECT_EQ(s.play.at("doom"), (PlayStats{max, 3, max}));
+  record_exit(s, "doom", max, 4);
+  EXPECT_EQ(s.play.at("doom"), (PlayStats{max, 4, max}));
+}
+
 TEST(StateChanges, ExitWithoutStatisticsCreatesThem) {
   State s;
   record_exit(s, "new", 5, 77);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "library/lower_case.h"
@@ -144,6 +146,28 @@ TEST(IsWindowsProgram, ContentAndNameRules) {
   };
   for (auto [name, windows] : cases) EXPECT_EQ(is_windows_program(dir / name), windows) << name;
   EXPECT_FALSE(is_windows_program(dir.path()));  // a folder: by name, no extension
+}
+
+TEST(IsWindowsProgram, OnlyRegularFilesAreReadTheRestGoesByName) {
+  // Reading a FIFO without a writer would block the scan for ever.
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe.exe").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((dir / "pipe.bin").c_str(), 0600), 0);
+  fs::create_symlink(dir / "pipe.bin", dir / "link-to-pipe.exe");
+  fs::create_symlink("/dev/zero", dir / "zero.exe");
+  write_text(dir / "target.bin", "MZ");
+  fs::create_symlink(dir / "target.bin", dir / "link.sh");  // links are followed to a regular file
+  const std::pair<const char*, bool> cases[] = {
+      {"pipe.exe", true}, {"pipe.bin", false}, {"link-to-pipe.exe", true}, {"zero.exe", true}, {"link.sh", true},
+  };
+  for (auto [name, windows] : cases) EXPECT_EQ(is_windows_program(dir / name), windows) << name;
+
+  Config config;
+  config.install_dir = dir / "games";
+  config.manual_entries = {{"rohr", "Rohr", dir / "pipe.bin", {}, true}};
+  const auto library = scan_library(config);
+  ASSERT_EQ(library.size(), 1u);
+  EXPECT_TRUE(library[0].linux.has_value());
 }
 
 TEST(ScanLibrary, SourcesDeduplicationAndOrder) {

@@ -6,39 +6,58 @@
 #include "core/json_reader.h"
 #include "core/read_file.h"
 #include "server/ed25519.h"
-#include "server/hex.h"
+#include "core/hex.h"
 #include "server/verified_release.h"
 
 namespace ludorin {
 namespace {
 
-const json::Node* member(const json::Node& object, std::string_view key) {
-  for (const auto& m : object.members)
-    if (m.key == key) return &m.value;
-  return nullptr;
-}
+struct Vector {
+  std::string name, source, pubkey_hex, sig_hex, msg_hex;
+  bool strict_accept = false;
+};
+
+class VectorReader final : public json::RecordReader<Vector> {
+ public:
+  VectorReader()
+      : RecordReader("a vector", {{"name", true},
+                                  {"source", true},
+                                  {"pubkey_hex", true},
+                                  {"sig_hex", true},
+                                  {"msg_hex", true},
+                                  {"strict_accept", true}}) {}
+
+ private:
+  json::Sink& field(std::size_t index, Vector& v) override {
+    std::string* texts[] = {&v.name, &v.source, &v.pubkey_hex, &v.sig_hex, &v.msg_hex};
+    if (index < 5) return text_.into(*texts[index]);
+    return verdict_.into(v.strict_accept);
+  }
+  json::StringReader text_;
+  json::BoolReader verdict_;
+};
 
 TEST(Ed25519Vectors, StrictVerdictOnEveryCase) {
   const std::filesystem::path file = LUDORIN_SOURCE_DIR "/../shared/testdata/ed25519/vectors.json";
   if (!std::filesystem::exists(file)) GTEST_SKIP() << "no test vectors at " << file;
   auto text = read_file(file);
   ASSERT_TRUE(text) << text.error().text();
-  auto doc = json::Document::parse(*text);
-  ASSERT_TRUE(doc) << doc.error().text();
-  const auto& cases = doc->root().items;
+  std::vector<Vector> cases;
+  json::ArrayReader<Vector, VectorReader> reader;
+  auto read = json::read(*text, reader.into(cases));
+  ASSERT_TRUE(read) << read.error().text();
   ASSERT_FALSE(cases.empty());
 
   int accepted = 0;
-  for (const json::Node& c : cases) {
-    const std::string name = member(c, "name")->string + " (" + member(c, "source")->string + ")";
-    SCOPED_TRACE(name);
-    const std::string& key_hex = member(c, "pubkey_hex")->string;
-    const std::string& sig_hex = member(c, "sig_hex")->string;
+  for (const Vector& c : cases) {
+    SCOPED_TRACE(c.name + " (" + c.source + ")");
+    const std::string& key_hex = c.pubkey_hex;
+    const std::string& sig_hex = c.sig_hex;
     auto key = decode_hex(key_hex);
     auto sig = decode_hex(sig_hex);
-    auto msg = decode_hex(member(c, "msg_hex")->string);
+    auto msg = decode_hex(c.msg_hex);
     ASSERT_TRUE(key && sig && msg);
-    const bool expected = member(c, "strict_accept")->boolean;
+    const bool expected = c.strict_accept;
     const std::string message(msg->begin(), msg->end());
     EXPECT_EQ(ed25519_verify(*key, *sig, message), expected);
 

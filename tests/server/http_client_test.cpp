@@ -13,9 +13,12 @@
 #include <set>
 #include <thread>
 
+#include "support/fake_clock.h"
+#include "support/keep_alive_server.h"
 #include "support/local_http_server.h"
 #include "support/raw_tcp_server.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 namespace ludorin {
 namespace {
@@ -218,14 +221,184 @@ TEST(HttpClient, ConnectionFailures) {
 
 }
 
-TEST(HttpClient, MalformedUrlsAreBadUris) {
-  for (const std::string u : {"http://exa mple/x", "http://[::1/x", "ftp://127.0.0.1/x", "catalog.json"}) {
+TEST(HttpClient, MalformedUrlsAreBadUrisAndNothingIsSent) {
+  test::KeepAliveServer server;
+  const std::string here = "127.0.0.1:" + std::to_string(server.port());
+  const std::pair<std::string, std::string> cases[] = {
+      {"http://exa mple/x", "Bad hostname"},
+      {"http://[::1/x", "Bad IPv6 address"},
+      {"ftp://" + here + "/x", "unsupported scheme ftp"},
+      {"catalog.json", "Bad scheme"},
+      {"http://" + here + "/a b", "Bad path"},
+      {"http://127.0.0.1:99999/x", "Port number was not a decimal number between 0 and 65535"},
+      {"https://", "No host part in the URL"},
+      // curl would repair these into requests to the server.
+      {"http:/" + here + "/catalog.json", "Unsupported number of slashes following scheme"},
+      {"http:///" + here + "/catalog.json", "Unsupported number of slashes following scheme"},
+      {"http:" + here + "/catalog.json", "Unsupported number of slashes following scheme"},
+  };
+  for (const auto& [u, detail] : cases) {
     SCOPED_TRACE(u);
     auto body = fetch(u);
     ASSERT_FALSE(body);
-    ASSERT_EQ(body.error().chain().size(), 2u);
-    EXPECT_EQ(body.error().chain()[0], u);
-    EXPECT_THAT(body.error().chain()[1], StartsWith("bad uri: "));
+    EXPECT_EQ(body.error().chain(), (std::vector<std::string>{u, "bad uri: " + detail}));
+  }
+  EXPECT_EQ(server.accepted(), 0u);
+}
+
+TEST(HttpClient, TheTargetIsSentAsWritten) {
+  test::KeepAliveServer server;
+  const std::string targets[] = {"/spiele/./a/../b/latest.json", "/../catalog.json", "/a//b/%2e%2e/c"};
+  for (const auto& target : targets) {
+    auto body = fetch(server.base_url() + target);
+    ASSERT_TRUE(body) << body.error().text();
+  }
+  EXPECT_EQ(server.targets(), std::vector<std::string>(std::begin(targets), std::end(targets)));
+}
+
+// A server that never answers holds a fetch only as long as the client's
+// time limit; short limits stand in for the 30 and 60 seconds.
+TEST(HttpClient, SilentServersFailWithinTheTimeLimits) {
+  test::KeepAliveServer silent([](const std::string&) { return std::nullopt; });
+  test::KeepAliveServer cut_short([](const std::string&) -> std::optional<std::string> {
+    return "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nnur ein Teil";
+  });
+  HttpClient client(HttpClientOptions{.stall_timeout = std::chrono::milliseconds(200)});
+
+  const std::string no_answer = silent.base_url() + "/catalog.json";
+  auto head = http_get_whole(client, no_answer);
+  ASSERT_FALSE(head);
+  EXPECT_EQ(head.error().text(), no_answer + ": io: no data received for 200 ms");
+
+  // Stalling in the body is a read error: no URL.
+  auto body = http_get_whole(client, cut_short.base_url() + "/catalog.json");
+  ASSERT_FALSE(body);
+  EXPECT_EQ(body.error().text(), "io: no data received for 200 ms");
+}
+
+// A connection that never completes: the listening socket's queue is full,
+// so the kernel drops further handshakes.
+class FullBacklog {
+ public:
+  FullBacklog() {
+    listen_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(listen_fd_, 0);
+    ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    for (int& fd : fillers_) {
+      fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    }
+  }
+  ~FullBacklog() {
+    for (int fd : fillers_) ::close(fd);
+    ::close(listen_fd_);
+  }
+  int port() const { return port_; }
+
+ private:
+  int listen_fd_ = -1;
+  int port_ = 0;
+  int fillers_[3] = {-1, -1, -1};
+};
+
+TEST(HttpClient, ConnectingGivesUpAfterTheConnectTimeout) {
+  test::KeepAliveServer silent([](const std::string&) { return std::nullopt; });
+  FullBacklog full;
+  HttpClient client(HttpClientOptions{.connect_timeout = std::chrono::milliseconds(200)});
+  // An https address at a plain HTTP port: the TLS handshake never ends.
+  for (const std::string& u : {"https://127.0.0.1:" + std::to_string(silent.port()) + "/catalog.json",
+                              "http://127.0.0.1:" + std::to_string(full.port()) + "/catalog.json"}) {
+    SCOPED_TRACE(u);
+    auto body = http_get_whole(client, u);
+    ASSERT_FALSE(body);
+    EXPECT_EQ(body.error().text(), u + ": connection failed");
+  }
+}
+
+TEST(HttpClient, RunningOutOfMemoryInAHandlerIsAnError) {
+  test::KeepAliveServer server;
+  HttpClient client;
+  auto response = client.get(server.base_url() + "/x", {}, [](std::string_view) -> bool { throw std::bad_alloc(); });
+  ASSERT_FALSE(response);
+  EXPECT_EQ(response.error().text(), "io: out of memory");
+  // Any other exception leaves the client as it came and reaches the caller.
+  EXPECT_THROW(client.get(server.base_url() + "/x", {}, [](std::string_view) -> bool { throw std::logic_error("x"); }),
+               std::logic_error);
+  auto after = http_get_whole(client, server.base_url() + "/x");
+  ASSERT_TRUE(after) << after.error().text();
+  EXPECT_EQ(*after, "ok");
+}
+
+// Fetches `count` times at once from each server; every server holds its
+// replies until all of its requests are in, so each needs its own
+// connection.
+void fetch_in_parallel(HttpClient& client, const std::vector<test::KeepAliveServer*>& servers, std::size_t count) {
+  std::vector<std::thread> threads;
+  for (auto* server : servers) {
+    server->hold_until(count);
+    for (std::size_t i = 0; i < count; ++i)
+      threads.emplace_back([&client, server] {
+        auto body = http_get_whole(client, server->base_url() + "/x");
+        EXPECT_TRUE(body) << body.error().text();
+      });
+  }
+  for (auto& t : threads) t.join();
+}
+
+TEST(HttpClient, KeepsAtMostThreeIdleConnectionsPerHost) {
+  test::FakeClock clock;
+  HttpClient client(HttpClientOptions{.clock = &clock});
+  test::KeepAliveServer server;
+  fetch_in_parallel(client, {&server}, 5);
+  EXPECT_EQ(server.accepted(), 5u);
+  ASSERT_TRUE(test::wait_until([&] { return server.closed() == 2; })) << server.closed();
+  // The three kept serve the next three parallel requests.
+  fetch_in_parallel(client, {&server}, 3);
+  EXPECT_EQ(server.accepted(), 5u);
+  EXPECT_EQ(server.closed(), 2u);
+}
+
+TEST(HttpClient, KeepsAtMostTenIdleConnectionsOverall) {
+  test::FakeClock clock;
+  HttpClient client(HttpClientOptions{.clock = &clock});
+  test::KeepAliveServer a, b, c, d;
+  const std::vector<test::KeepAliveServer*> servers{&a, &b, &c, &d};
+  auto total = [&](std::size_t (test::KeepAliveServer::*count)()) {
+    std::size_t sum = 0;
+    for (auto* s : servers) sum += (s->*count)();
+    return sum;
+  };
+  fetch_in_parallel(client, servers, 3);
+  EXPECT_EQ(total(&test::KeepAliveServer::accepted), 12u);
+  ASSERT_TRUE(test::wait_until([&] { return total(&test::KeepAliveServer::closed) == 2; }));
+  // The oldest two went; every server still has one to reuse.
+  for (auto* s : servers) {
+    auto body = http_get_whole(client, s->base_url() + "/x");
+    EXPECT_TRUE(body) << body.error().text();
+  }
+  EXPECT_EQ(total(&test::KeepAliveServer::accepted), 12u);
+  EXPECT_EQ(total(&test::KeepAliveServer::closed), 2u);
+}
+
+TEST(HttpClient, IdleConnectionsAreClosedAfter15Seconds) {
+  for (auto [idle, reused] : {std::pair{std::chrono::seconds(14), true}, {std::chrono::seconds(15), false}}) {
+    SCOPED_TRACE(idle.count());
+    test::FakeClock clock;
+    HttpClient client(HttpClientOptions{.clock = &clock});
+    test::KeepAliveServer server;
+    ASSERT_TRUE(http_get_whole(client, server.base_url() + "/x"));
+    clock.advance(idle);
+    ASSERT_TRUE(http_get_whole(client, server.base_url() + "/x"));
+    EXPECT_EQ(server.accepted(), reused ? 1u : 2u);
+    if (!reused) {
+      EXPECT_TRUE(test::wait_until([&] { return server.closed() == 1; }));
+    }
   }
 }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
+
 #include "support/local_http_server.h"
 #include "support/temp_dir.h"
 
@@ -40,6 +44,50 @@ TEST(FetchServerFile, FolderErrors) {
   EXPECT_EQ(capital.error().chain()[0], "HTTPS://example.org/catalog.json nicht lesbar");
 }
 
+TEST(FetchServerFile, FolderServersReadOnlyRegularFiles) {
+  // Each of these once hung the fetch (a FIFO without a writer) or read
+  // until memory ran out (a device that never ends).
+  test::TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "catalog.json").c_str(), 0600), 0);
+  std::filesystem::create_directories(dir / "fifo-link");
+  std::filesystem::create_symlink(dir / "catalog.json", dir / "fifo-link" / "latest.json");
+  std::filesystem::create_directories(dir / "zero");
+  std::filesystem::create_symlink("/dev/zero", dir / "zero" / "latest.json");
+  std::filesystem::create_directories(dir / "folder" / "latest.json");
+  const ServerAddress server = parse_server_address(dir.path().string());
+  const std::pair<const char*, const char*> cases[] = {
+      {"catalog.json", "not a regular file (fifo)"},
+      {"fifo-link/latest.json", "not a regular file (fifo)"},
+      {"zero/latest.json", "not a regular file (character device)"},
+      {"folder/latest.json", "Is a directory (os error 21)"},
+  };
+  for (auto [name, cause] : cases) {
+    SCOPED_TRACE(name);
+    auto bytes = fetch_server_file(server, name);
+    ASSERT_FALSE(bytes);
+    EXPECT_EQ(bytes.error().chain(),
+              (std::vector<std::string>{(dir / name).string() + " nicht lesbar", cause}));
+  }
+}
+
+TEST(FetchServerFile, FolderReadsStopAt64MiBLikeHttp) {
+  test::TempDir dir;
+  const std::size_t limit = std::size_t{64} * 1024 * 1024;
+  for (std::size_t size : {limit, limit + 1, limit + 4096}) {
+    SCOPED_TRACE(size);
+    {
+      // Sparse: costs no disk space.
+      std::ofstream out(dir / "catalog.json", std::ios::binary | std::ios::trunc);
+      out.seekp(static_cast<std::streamoff>(size - 1));
+      out.put('x');
+    }
+    auto bytes = fetch_server_file(parse_server_address(dir.path().string()), "catalog.json");
+    ASSERT_TRUE(bytes) << bytes.error().text();
+    EXPECT_EQ(bytes->size(), limit);
+    EXPECT_EQ(bytes->back(), size == limit ? 'x' : '\0');
+  }
+}
+
 TEST(FetchServerFile, HttpJoinsBaseAndNameUnchanged) {
   test::LocalHttpServer http;
   std::vector<std::string> paths;
@@ -53,11 +101,21 @@ TEST(FetchServerFile, HttpJoinsBaseAndNameUnchanged) {
   auto catalog = fetch_server_file(server, "catalog.json");
   ASSERT_TRUE(catalog) << catalog.error().text();
   EXPECT_EQ(*catalog, "inhalt");
-  // Not checked for HTTP: the server decides what "../" means.
-  auto climbing = fetch_server_file(server, "../x/latest.json");
+  // Not checked for HTTP: the server decides what "." and ".." mean, so
+  // they reach it as written.
+  auto climbing = fetch_server_file(server, "../x/./latest.json");
   ASSERT_TRUE(climbing) << climbing.error().text();
   ASSERT_EQ(paths.size(), 2u);
   EXPECT_EQ(paths[0], "/spiele/catalog.json");
+  EXPECT_EQ(paths[1], "/spiele/../x/./latest.json");
+}
+
+TEST(FetchServerFile, HttpWithoutAHostIsABadUriNotAHostNamedLikeTheFile) {
+  // "http://" alone leaves the base "http:", and curl would otherwise read
+  // "http:/catalog.json" as the host "catalog.json".
+  auto catalog = fetch_server_file(parse_server_address("http://"), "catalog.json");
+  ASSERT_FALSE(catalog);
+  EXPECT_EQ(catalog.error().text(), "http:/catalog.json: bad uri: Unsupported number of slashes following scheme");
 }
 
 }  // namespace

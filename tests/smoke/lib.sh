@@ -74,3 +74,77 @@ close_and_wait() {
   APP_PID=""
   return "$status"
 }
+
+# --- reading the screen -------------------------------------------------------
+
+# OCR of the whole screen: one line per word, "x y width height word", in
+# screen pixels.
+screen_words() {
+  import -window root "$SMOKE_TMP/ocr.png"
+  picture_words "$SMOKE_TMP/ocr.png"
+}
+
+# The same for a saved picture. Text is white and every background has a
+# dark channel, so the darkest channel of each pixel, enlarged, stretched and
+# inverted, gives dark text on light for tesseract, on highlighted rows and
+# buttons too.
+picture_words() {
+  /usr/bin/convert "$1" -separate -evaluate-sequence min -resize 200% -level 30%,90% -negate "$SMOKE_TMP/ocr-big.png"
+  OMP_THREAD_LIMIT=1 tesseract "$SMOKE_TMP/ocr-big.png" - -l deu tsv 2>/dev/null |
+    awk -F'\t' 'NR > 1 && $12 != "" { printf "%d %d %d %d %s\n", $7 / 2, $8 / 2, $9 / 2, $10 / 2, $12 }'
+}
+
+# Waits until a word containing TEXT is on the screen (or, with "absent",
+# until none is) and prints the first match. The bound only keeps a broken
+# build from hanging.
+wait_for_text() {
+  local text=$1 mode=${2:-present} words match
+  for _ in $(seq 1 100); do
+    kill -0 "$APP_PID" 2>/dev/null || die "program ended early: $(cat "$SMOKE_TMP/app.log")"
+    words=$(screen_words)
+    match=$(grep -F -- "$text" <<<"$words" | head -n1 || true)
+    if [[ "$mode" == present && -n "$match" ]]; then echo "$match"; return 0; fi
+    if [[ "$mode" == absent && -z "$match" ]]; then return 0; fi
+  done
+  [[ -n "${SMOKE_KEEP:-}" ]] && cp "$SMOKE_TMP/ocr.png" "$SMOKE_KEEP"
+  die "waited in vain for '$text' to be $mode on the screen; it shows: $(awk '{ printf "%s ", $5 }' <<<"$words")"
+}
+
+# Moves to the middle of the word (the leftmost where it stands more than
+# once) and presses and releases at once, as a
+# touchpad tap does; the mouse then stays there.
+quick_click_on() {
+  local x y w h _
+  wait_for_text "$1" >/dev/null
+  read -r x y w h _ <<<"$(grep -F -- "$1" <<<"$(screen_words)" | sort -n -k1,1 | head -n1)"
+  xdotool mousemove $((x + w / 2)) $((y + h / 2)) mousedown 1 mouseup 1
+}
+
+# Of the named list rows, prints those drawn with a highlight behind them:
+# the pixel just right of the row's text is compared with the panel's own
+# background far below the rows.
+highlighted_rows() {
+  local shot=$1 words name x y w h _ pixel background out=()
+  shift
+  words=$(picture_words "$shot")
+  for name in "$@"; do
+    # The list is the leftmost place a name stands (the heading repeats it).
+    read -r x y w h _ <<<"$(grep -F -- "$name" <<<"$words" | sort -n -k1,1 | head -n1)"
+    [[ -n "${x:-}" ]] || die "row $name not found"
+    pixel=$(pixel_at "$shot" $((x + w + 8)) $((y + h / 2)))
+    background=$(pixel_at "$shot" $((x + w + 8)) $((y + 300)))
+    [[ "$pixel" != "$background" ]] && out+=("$name")
+  done
+  echo "${out[*]}"
+}
+
+pixel_at() { /usr/bin/convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
+
+# Waits for a file to appear.
+wait_for_file() {
+  for _ in $(seq 1 600); do
+    [[ -e "$1" ]] && return 0
+    sleep 0.05
+  done
+  die "waited in vain for $1"
+}

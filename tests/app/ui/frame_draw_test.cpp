@@ -75,7 +75,7 @@ TEST_F(FrameDraw, EveryTabDrawsWithAndWithoutANotice) {
   }
   for (const char* id : {"stern", "werkzeug", "weg"}) {
     app->select_tab(Tab::Library);
-    app->selected = id;
+    app->library_view_state().selected = id;
     EXPECT_GT(frame(*app), 0) << id;
   }
 }
@@ -89,6 +89,33 @@ TEST_F(FrameDraw, NamesWithDoubleHashAreShownWhole) {
   frame(*with_underscores);
   const int hash_vertices = frame(*with_hash);
   EXPECT_EQ(hash_vertices, frame(*with_underscores));
+}
+
+// Only the rows in view are submitted: a list of 10,000 draws what one that
+// just fills the panel draws.
+TEST_F(FrameDraw, LongListsDrawOnlyTheVisibleRows) {
+  auto many = [](int n) {
+    std::vector<LibraryEntry> out;
+    for (int i = 0; i < n; ++i) out.push_back(LibraryEntry{.id = std::to_string(100000 + i), .name = "Spiel " + std::to_string(100000 + i)});
+    return out;
+  };
+  auto full = make_app(many(100));
+  auto huge = make_app(many(10000));
+  frame(*full);
+  frame(*huge);
+  const int full_vertices = frame(*full);
+  EXPECT_EQ(frame(*huge), full_vertices);
+}
+
+// A name wider than the list is cut with "…" and keeps its marks; the
+// details heading wraps instead.
+TEST_F(FrameDraw, LongNamesAreCutInTheListAndKeepTheirMarks) {
+  const std::string long_name(300, 'W');
+  auto app = make_app({LibraryEntry{.id = "lang", .name = long_name}});
+  app->running_ids()->lock()->insert("lang");
+  app->library_view_state().selected = "lang";
+  frame(*app);
+  EXPECT_GT(frame(*app), 0);
 }
 
 TEST_F(FrameDraw, EmptyLibraryDraws) {

@@ -1,0 +1,20 @@
+#pragma once
+// What the library tab remembers between frames: the user's search, filter
+// and selection.
+
+#include <optional>
+#include <string>
+
+namespace ludorin {
+
+enum class LibraryFilter { All, Games, Programs };
+
+struct LibraryViewState {
+  std::string search_text;
+  LibraryFilter filter = LibraryFilter::All;
+  std::optional<std::string> selected;  // entry id
+  // The keyboard moved the selection: the list scrolls it into view once.
+  bool scroll_to_selected = false;
+};
+
+}  // namespace ludorin

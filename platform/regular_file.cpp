@@ -1,0 +1,70 @@
+#include "platform/regular_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace ludorin::platform {
+
+namespace {
+
+Status check_regular(mode_t mode) {
+  if (S_ISREG(mode)) return {};
+  if (S_ISDIR(mode)) return fail(os_error_text(EISDIR));
+  if (S_ISFIFO(mode)) return fail(std::string("not a regular file (fifo)"));
+  if (S_ISCHR(mode)) return fail(std::string("not a regular file (character device)"));
+  if (S_ISBLK(mode)) return fail(std::string("not a regular file (block device)"));
+  if (S_ISSOCK(mode)) return fail(std::string("not a regular file (socket)"));
+  return fail(std::string("not a regular file"));
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+Result<std::string> read_regular_file(const std::filesystem::path& path, std::size_t limit) {
+  // Checked before opening, since opening a device can already have
+  // effects, and again on the open descriptor, since the name may have been
+  // replaced in between. O_NONBLOCK keeps that open from waiting for a
+  // FIFO's writer.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return fail(os_error_text(errno));
+  if (auto ok = check_regular(st.st_mode); !ok) return fail(ok.error());
+  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (fd.get() < 0) return fail(os_error_text(errno));
+  if (::fstat(fd.get(), &st) != 0) return fail(os_error_text(errno));
+  if (auto ok = check_regular(st.st_mode); !ok) return fail(ok.error());
+
+  std::string bytes;
+  // The size is only a hint (the file may change while it is read), so it
+  // never reserves more than the limit.
+  if (st.st_size > 0) bytes.reserve(std::min(static_cast<std::size_t>(st.st_size), limit));
+  char buffer[65536];
+  while (bytes.size() < limit) {
+    const ssize_t n = ::read(fd.get(), buffer, std::min(sizeof buffer, limit - bytes.size()));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(os_error_text(errno));
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+}  // namespace ludorin::platform
