@@ -1,7 +1,6 @@
 #include "app/app.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "core/saturating.h"
 #include "library/lower_case.h"
@@ -16,7 +15,7 @@ App::App(AppContext context)
       config_(load_config(data_dir_)),
       state_(std::make_shared<SharedState>(load_state(data_dir_))),
       running_ids_(std::make_shared<RunningIds>()) {
-  if (!context_.scanner) context_.scanner = scan_library;
+  if (!context_.scanner) context_.scanner = [](const Config& config, std::stop_token) { return scan_library(config); };
   downloads_ = std::make_shared<DownloadManager>(*state_, *running_ids_, context_.repaint);
   apply_download_settings();
   settings_form_.draft = config_;
@@ -26,7 +25,7 @@ App::App(AppContext context)
   start_scan();
 }
 
-App::~App() = default;
+App::~App() { tasks_.stop_and_join(); }
 
 void App::begin_frame() {
   take_scan_result();
@@ -44,11 +43,13 @@ void App::start_scan() {
   // nobody reads any more.
   scan_receiver_.emplace(std::move(receiver));
   context_.repaint();  // the spinner shows at once
-  std::thread([config = config_, sender = std::move(sender), scan = context_.scanner,
-               repaint = context_.repaint]() mutable {
-    sender.send(scan(config));
+  tasks_.start("library-scan", [config = config_, sender = std::move(sender), scan = context_.scanner,
+                                repaint = context_.repaint](std::stop_token stop) mutable {
+    auto entries = scan(config, stop);
+    if (stop.stop_requested()) return;  // App is going: nobody takes it
+    sender.send(std::move(entries));
     repaint();
-  }).detach();
+  });
 }
 
 void App::take_scan_result() {

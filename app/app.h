@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "core/one_shot.h"
 #include "core/paths.h"
 #include "core/state.h"
+#include "core/task_runner.h"
 #include "download/download_manager.h"
 #include "library/library_entry.h"
 #include "server/update_status.h"
@@ -35,8 +37,9 @@ struct AppContext {
   // Wakes the frame loop for a new frame soon; safe from any thread.
   std::function<void()> repaint = [] {};
   const Clock* clock = &system_clock();
-  // Builds the library from a copy of the settings, on the scan thread.
-  std::function<std::vector<LibraryEntry>(const Config&)> scanner;  // empty: scan_library
+  // Builds the library from a copy of the settings, on the scan thread. The
+  // token is stopped when App goes away; the result is unused then.
+  std::function<std::vector<LibraryEntry>(const Config&, std::stop_token)> scanner;  // empty: scan_library
 };
 
 inline constexpr std::size_t kSpeedSampleCapacity = 120;
@@ -46,6 +49,8 @@ class App {
  public:
   // The startup sequence: settings, state, shared containers, first scan.
   explicit App(AppContext context);
+  // Stops every background job and waits for it: a started program keeps
+  // running, unwatched.
   ~App();
   App(const App&) = delete;
   App& operator=(const App&) = delete;
@@ -167,6 +172,8 @@ class App {
   std::chrono::steady_clock::time_point last_sample_time_;
   std::uint64_t last_sample_bytes_ = 0;
 
+  // Last, so its jobs are stopped and joined before anything they use goes.
+  TaskRunner tasks_;
 };
 
 }  // namespace ludorin

@@ -1,7 +1,7 @@
 // Library actions of App: starting programs, opening folders, removing
 // hand-added entries.
 #include <algorithm>
-#include <thread>
+#include <string>
 
 #include "app/app.h"
 #include "app/library_view.h"
@@ -30,15 +30,18 @@ void App::start_entry(const LibraryEntry& entry) {
   running_ids_->lock()->insert(entry.id);
   record_start_saved(*state_, data_dir_, entry.id, clock().unix_seconds());
   context_.repaint();  // "Läuft …" and the running mark show at once
-  std::thread(wait_for_exit, PlaySession{*process, entry.id, started, running_ids_, state_, data_dir_,
-                                         context_.repaint, context_.clock})
-      .detach();
+  PlaySession session{*process, entry.id, started, running_ids_, state_, data_dir_, context_.repaint, context_.clock};
+  tasks_.start("wait-" + std::to_string(process->pid()),
+               [session](std::stop_token stop) { wait_for_exit(session, stop); });
 }
 
 void App::open_folder(const LibraryEntry& entry) {
   const auto file_manager = find_on_path("xdg-open");
   if (!file_manager) return;
-  platform::start_detached({*file_manager, {entry.dir.string()}, {}, {}});
+  auto process = platform::start_process({*file_manager, {entry.dir.string()}, {}, {}});
+  if (!process) return;
+  // Only reaps it; xdg-open hands the folder on and ends.
+  tasks_.start("open-folder", [p = *process](std::stop_token stop) { (void)platform::wait_for_process(p, stop); });
 }
 
 void App::remove_manual_entry(const std::string& id) {

@@ -14,6 +14,21 @@ fs::path absolute_or_same(const fs::path& path) {
   return ec ? path : absolute;
 }
 
+bool has_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
+// The manifest key of the first text that holds a NUL byte. The system cuts
+// a text there, so the start would run another program or hand over other
+// arguments than the entry names.
+std::optional<std::string_view> key_with_nul(const LaunchTarget& target) {
+  if (has_nul(target.exe.native())) return "exe";
+  for (const auto& arg : target.args)
+    if (has_nul(arg)) return "args";
+  for (const auto& [name, value] : target.env)
+    if (has_nul(name) || has_nul(value)) return "env";
+  if (target.workdir && has_nul(target.workdir->native())) return "workdir";
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string prefix_folder_name(std::string_view id) {
@@ -40,6 +55,8 @@ Result<LaunchPlan> plan_launch(const LibraryEntry& entry, Os os, const LaunchSet
     return fail(std::string(launch_status_explanation(status)));
   const bool via_runner = status == LaunchStatus::Proton || status == LaunchStatus::Wine;
   const LaunchTarget& target = (os == Os::Windows || via_runner) ? *entry.windows : *entry.linux;
+  if (const auto key = key_with_nul(target))
+    return fail("Ungültiger Start-Eintrag: " + std::string(*key) + " enthält ein NUL-Zeichen");
 
   LaunchPlan plan;
   plan.exe = target.exe.is_absolute() ? target.exe : entry.dir / target.exe;

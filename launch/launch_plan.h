@@ -34,7 +34,8 @@ struct LaunchPlan {
 // Resolves the launch for `os`. A relative exe is joined onto the entry's
 // folder; the working directory is the target's workdir joined onto the
 // folder, else the exe's folder. Through a runner, the runner is the program
-// and the exe its first argument. Errors are the texts the user sees.
+// and the exe its first argument. A NUL byte in the target is refused. Errors
+// are the texts the user sees.
 Result<LaunchPlan> plan_launch(const LibraryEntry& entry, Os os, const LaunchSettings& settings,
                                const RunnerAvailability& runners);
 

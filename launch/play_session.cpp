@@ -20,8 +20,9 @@ void record_start_saved(SharedState& state, const DataDir& dir, const std::strin
   (void)save_state(dir, *locked);
 }
 
-void wait_for_exit(PlaySession session) {
-  (void)platform::wait_for_process(session.process);
+void wait_for_exit(PlaySession session, std::stop_token stop) {
+  auto exited = platform::wait_for_process(session.process, stop);
+  if (exited && !*exited) return;
   // Both clocks are read before the id leaves the running set: from then on
   // the thread touches only what it owns.
   const auto ran = session.clock->mono() - session.started;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 #include "core/clock.h"
@@ -24,9 +25,8 @@ Result<platform::Process> start_planned(const LaunchPlan& plan);
 // its lock; a failed save is ignored, the next save writes it.
 void record_start_saved(SharedState& state, const DataDir& dir, const std::string& id, std::uint64_t now);
 
-// Everything the waiting thread owns: copies and shared handles only, so it
-// may outlive the App that started it. The clock must live as long as the
-// thread (the real one is process-wide).
+// Everything the waiting thread owns: copies and shared handles only. The
+// clock must live as long as the thread (the real one is process-wide).
 struct PlaySession {
   platform::Process process;
   std::string id;
@@ -40,7 +40,9 @@ struct PlaySession {
 
 // Body of the waiting thread: waits for the exit (a failing wait counts as
 // one), removes the id from the running set, adds the whole seconds run and
-// the exit time to the statistics, saves, and asks for a repaint.
-void wait_for_exit(PlaySession session);
+// the exit time to the statistics, saves, and asks for a repaint. A stop
+// ends the wait and changes nothing: the program runs on, and its time is
+// not counted because nobody sees it end.
+void wait_for_exit(PlaySession session, std::stop_token stop);
 
 }  // namespace ludorin

@@ -1,12 +1,15 @@
 #include "platform/process.h"
 
+#include <poll.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <thread>
 
 extern char** environ;
 
@@ -36,9 +39,50 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
   return out;
 }
 
+bool has_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
+// Names the first text the system would cut at a NUL byte.
+Status refuse_nul(const ProcessRequest& request) {
+  if (has_nul(request.program.native())) return fail("the program path contains a NUL byte");
+  for (std::size_t i = 0; i < request.args.size(); ++i)
+    if (has_nul(request.args[i])) return fail("argument " + std::to_string(i + 1) + " contains a NUL byte");
+  for (const auto& [name, value] : request.env)
+    if (has_nul(name) || has_nul(value)) return fail("an environment variable contains a NUL byte");
+  if (has_nul(request.workdir.native())) return fail("the working directory contains a NUL byte");
+  return {};
+}
+
+class UniqueFd {
+ public:
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  ~UniqueFd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+Result<int> reap(const Process& process) {
+  int status = 0;
+  for (;;) {
+    const pid_t r = ::waitpid(process.pid(), &status, 0);
+    if (r == process.pid()) break;
+    if (r < 0 && errno == EINTR) continue;
+    return fail(os_error_text(errno));
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return status;
+}
+
 }  // namespace
 
 Result<Process> start_process(const ProcessRequest& request) {
+  if (auto refused = refuse_nul(request); !refused) return fail(refused.error());
   // Absolute before the change of directory, so a relative program path
   // means what it meant to the caller.
   std::error_code ec;
@@ -87,23 +131,42 @@ Result<Process> start_process(const ProcessRequest& request) {
   return Process(pid);
 }
 
-Result<int> wait_for_process(const Process& process) {
-  int status = 0;
+Result<std::optional<int>> wait_for_process(const Process& process, std::stop_token stop) {
+  // The pidfd turns readable when the process exits, the eventfd when a stop
+  // is requested; one poll() sleeps on both. The child stays unreaped until
+  // then, so its pid cannot be reused underneath the pidfd.
+  // Through syscall(): glibc 2.36 declares pidfd_open without C linkage.
+  const UniqueFd exited(static_cast<int>(::syscall(SYS_pidfd_open, process.pid(), 0)));
+  if (exited.get() < 0) return fail(os_error_text(errno));
+  // A pidfd also opens for processes that are not ours, whose exit this
+  // process could never reap: ask the system whether it is our child.
+  siginfo_t info{};
+  if (::waitid(P_PIDFD, exited.get(), &info, WEXITED | WNOHANG | WNOWAIT) < 0) return fail(os_error_text(errno));
+  const UniqueFd woken(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  if (woken.get() < 0) return fail(os_error_text(errno));
+  const std::stop_callback wake(stop, [fd = woken.get()] {
+    const std::uint64_t one = 1;
+    (void)!::write(fd, &one, sizeof one);
+  });
+  pollfd fds[2] = {{exited.get(), POLLIN, 0}, {woken.get(), POLLIN, 0}};
   for (;;) {
-    const pid_t r = ::waitpid(process.pid(), &status, 0);
-    if (r == process.pid()) break;
-    if (r < 0 && errno == EINTR) continue;
-    return fail(os_error_text(errno));
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return fail(os_error_text(errno));
+    }
+    // An exit that came first is still counted.
+    if (fds[0].revents != 0) break;
+    if (fds[1].revents != 0) return std::nullopt;
   }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return status;
+  auto status = reap(process);
+  if (!status) return fail(status.error());
+  return *status;
 }
 
-void start_detached(const ProcessRequest& request) {
-  auto process = start_process(request);
-  if (!process) return;
-  std::thread([p = *process] { (void)wait_for_process(p); }).detach();
+Result<int> wait_for_process(const Process& process) {
+  auto status = wait_for_process(process, std::stop_token{});
+  if (!status) return fail(status.error());
+  return **status;
 }
 
 }  // namespace ludorin::platform

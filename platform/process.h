@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -34,15 +36,16 @@ class Process {
 
 // Starts the process with standard input, output and error inherited. The
 // error is the system's description of why it could not start (a missing
-// program, a missing working directory, no permission, ...).
+// program, a missing working directory, no permission, ...). A NUL byte in
+// the program, an argument, the environment or the working directory is
+// refused: the system would cut the text there.
 Result<Process> start_process(const ProcessRequest& request);
 
 // Waits without a time limit until the process exits and reaps it; the exit
-// status, or an error when waiting failed.
+// status. Nullopt when `stop` was requested first: the process then runs on
+// and is not reaped. An error when waiting failed.
+Result<std::optional<int>> wait_for_process(const Process& process, std::stop_token stop);
+// The same without a way to give up.
 Result<int> wait_for_process(const Process& process);
-
-// Starts a process nobody waits for (a file manager); it is reaped in the
-// background. Failures are ignored.
-void start_detached(const ProcessRequest& request);
 
 }  // namespace ludorin::platform

@@ -117,7 +117,9 @@ Status run_main_window(const std::filesystem::path& data_dir) {
   ImGui_ImplOpenGL3_Init("#version 330 core");
 
   {
-    // Built only now that the window and its GL context exist.
+    // Built only now that the window and its GL context exist, and gone
+    // before GLFW is: its background jobs request repaints through GLFW, and
+    // its destructor stops and joins them.
     AppContext context;
     context.data_dir = data_dir;
     context.repaint = [] {

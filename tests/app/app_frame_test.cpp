@@ -3,7 +3,6 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
-#include <future>
 #include <limits>
 #include <mutex>
 
@@ -21,44 +20,34 @@ using test::FakeClock;
 using test::TempHome;
 using test::wait_until;
 
-// A scanner whose every run waits until the test hands it a result.
+// A scanner whose every run waits until the test hands it a result, or
+// until App stops it on the way out.
 class ScriptedScanner {
  public:
-  std::vector<LibraryEntry> operator()(const Config&) {
-    std::promise<std::vector<LibraryEntry>> promise;
-    auto result = promise.get_future();
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      pending_.push_back(std::move(promise));
-    }
+  std::vector<LibraryEntry> operator()(const Config&, std::stop_token stop) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const std::size_t index = answers_.size();
+    answers_.emplace_back();
     changed_.notify_all();
-    return result.get();
+    changed_.wait(lock, stop, [&] { return answers_[index].has_value(); });
+    return answers_[index].value_or(std::vector<LibraryEntry>{});
   }
-  // Waits until `n` scans have started, then answers scan number `index`.
+  // Waits until scan number `index` has started, then answers it.
   void answer(std::size_t index, std::vector<LibraryEntry> entries) {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return pending_.size() > index; });
-    pending_[index].set_value(std::move(entries));
+    changed_.wait(lock, [&] { return answers_.size() > index; });
+    answers_[index] = std::move(entries);
+    changed_.notify_all();
   }
   std::size_t started() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return pending_.size();
-  }
-  // Lets every scan still waiting finish, so no thread outlives the test.
-  void release_all() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (auto& p : pending_) {
-      try {
-        p.set_value({});
-      } catch (const std::future_error&) {
-      }
-    }
+    return answers_.size();
   }
 
  private:
   std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<std::promise<std::vector<LibraryEntry>>> pending_;
+  std::condition_variable_any changed_;
+  std::deque<std::optional<std::vector<LibraryEntry>>> answers_;
 };
 
 LibraryEntry entry(std::string id) {
@@ -71,16 +60,13 @@ LibraryEntry entry(std::string id) {
 class AppFrame : public ::testing::Test {
  protected:
   AppFrame() : scanner_(std::make_shared<ScriptedScanner>()) {}
-  // The scan threads hold the scanner, so its destructor would never run
-  // while they wait; release them explicitly.
-  ~AppFrame() override { scanner_->release_all(); }
 
   std::unique_ptr<App> make_app() {
     AppContext context;
     context.data_dir = home_.data_dir();
     context.clock = &clock_;
     context.repaint = [this] { ++repaints_; };
-    context.scanner = [s = scanner_](const Config& c) { return (*s)(c); };
+    context.scanner = [s = scanner_](const Config& c, std::stop_token stop) { return (*s)(c, stop); };
     auto app = std::make_unique<App>(context);
     // Scans are numbered in the order they reach the scanner; let the
     // startup scan arrive first, so a scan the test starts next is number 1.
@@ -201,7 +187,7 @@ TEST_F(AppFrame, NoticeExpiresAfterSixSeconds) {
   ASSERT_TRUE(bar);
   EXPECT_EQ(bar->colour, (Rgb{255, 128, 128}));
   // The frame loop is asked to wake exactly when the notice turns 6 s old.
-  EXPECT_EQ(app->take_wake_deadline(), clock_.mono_now + 6s);
+  EXPECT_EQ(app->take_wake_deadline(), clock_.mono() + 6s);
 
   clock_.advance(4s);
   app->notify_info("neu");  // replaces the visible one and gets its own 6 s
@@ -220,7 +206,7 @@ TEST_F(AppFrame, NoticeStaysWhenClockRunsBackwards) {
   auto app = make_app();
   app->notify_info("x");
   app->begin_frame();
-  clock_.mono_now -= 1s;
+  clock_.shift_mono(-1s);
   app->begin_frame();
   EXPECT_TRUE(notice_bar_view(*app));
 }
@@ -255,7 +241,7 @@ TEST_F(Throughput, SamplesEveryHalfSecondWhileActive) {
   tick(1500ms, 3000);
   EXPECT_EQ(samples(), (std::vector<float>{4000.0f, 2000.0f}));
   // While active the window refreshes at least twice a second.
-  EXPECT_EQ(app_->take_wake_deadline(), clock_.mono_now + 500ms);
+  EXPECT_EQ(app_->take_wake_deadline(), clock_.mono() + 500ms);
   EXPECT_EQ(top_bar_view(*app_).speed, "Download 2.0 KB/s");
 }
 
@@ -293,7 +279,7 @@ TEST_F(Throughput, KeepsTheNewest120Samples) {
 
 TEST_F(Throughput, ClockGoingBackwardsTakesNoSample) {
   job_->state = DownloadState::Downloading;
-  clock_.mono_now -= 10s;
+  clock_.shift_mono(-10s);
   app_->downloads()->bytes_this_run += 100;
   app_->begin_frame();
   EXPECT_TRUE(samples().empty());

@@ -36,7 +36,7 @@ class LibraryListTest : public ::testing::Test {
     // Copies and shared handles only: a scan thread may still report after
     // the test has ended.
     AppContext context{home_.data_dir(), [repaints = repaints_] { ++*repaints; }, &clock_,
-                       [library = library_](const Config&) { return library; }};
+                       [library = library_](const Config&, std::stop_token) { return library; }};
     app_ = std::make_unique<App>(context);
     ASSERT_TRUE(wait_until([&] {
       app_->begin_frame();

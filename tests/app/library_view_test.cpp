@@ -32,7 +32,8 @@ LibraryEntry entry(std::string id, std::string name, EntryKind kind = EntryKind:
 class LibraryViewTest : public ::testing::Test {
  protected:
   void open(std::vector<LibraryEntry> library) {
-    app_ = std::make_unique<App>(AppContext{home_.data_dir(), [] {}, &clock_, [library](const Config&) { return library; }});
+    app_ = std::make_unique<App>(
+        AppContext{home_.data_dir(), [] {}, &clock_, [library](const Config&, std::stop_token) { return library; }});
     ASSERT_TRUE(wait_until([&] {
       app_->begin_frame();
       return !app_->scan_running();

@@ -19,7 +19,7 @@ TEST(RepaintScheduler, KeepsTheEarliestRequestUntilRead) {
   scheduler.within(2s);
   scheduler.within(500ms);
   scheduler.within(3s);
-  EXPECT_EQ(scheduler.take_deadline(), clock.mono_now + 500ms);
+  EXPECT_EQ(scheduler.take_deadline(), clock.mono() + 500ms);
   EXPECT_FALSE(scheduler.take_deadline());  // each request wakes one frame
   // On the frame loop's own thread the loop reads the deadline itself.
   EXPECT_EQ(wakes, 0);
@@ -31,7 +31,7 @@ TEST(RepaintScheduler, DelayedRequestFromAnotherThreadWakesTheLoop) {
   RepaintScheduler scheduler([&] { ++wakes; }, clock);
   std::thread([&] { scheduler.within(1s); }).join();
   EXPECT_EQ(wakes.load(), 1);
-  EXPECT_EQ(scheduler.take_deadline(), clock.mono_now + 1s);
+  EXPECT_EQ(scheduler.take_deadline(), clock.mono() + 1s);
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 // the play statistics at start and exit.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -132,9 +135,43 @@ TEST_F(StartEntryTest, RealRunWithArgumentsEnvironmentAndPlayTime) {
   EXPECT_EQ(load_state(app_->data_dir()).play.at("probe"), (PlayStats{150, start_time + 150, 1}));
 }
 
+TEST_F(StartEntryTest, ClosingWhileAProgramRunsEndsAtOnceAndLeavesItRunning) {
+  const fs::path out = dir_ / "out";
+  fs::create_directories(out);
+  write_text(dir_ / "spiel" / "lange.sh",
+             "#!/bin/sh\necho $$ > \"$PROBE_OUT/pid.tmp\" && mv \"$PROBE_OUT/pid.tmp\" \"$PROBE_OUT/pid\"\n"
+             "exec sleep 100000\n");
+  make_executable(dir_ / "spiel" / "lange.sh");
+  LibraryEntry entry;
+  entry.id = "lange";
+  entry.name = "Lange";
+  entry.dir = dir_ / "spiel";
+  entry.linux = LaunchTarget{"lange.sh", {}, {{"PROBE_OUT", out.string()}}};
+  const std::uint64_t start_time = clock_.unix_seconds();
+  app_->start_entry(entry);
+  ASSERT_TRUE(notices().empty()) << notices().front().text;
+  ASSERT_TRUE(wait_for_file(out / "pid"));
+  const pid_t pid = std::stoi(read_text(out / "pid"));
+  clock_.advance(90s);  // what the run would add if it were recorded
+
+  // The window closes: App goes while the program runs.
+  auto closing = std::async(std::launch::async, [&] { app_.reset(); });
+  const bool closed = closing.wait_for(60s) == std::future_status::ready;
+  const bool still_running = ::kill(pid, 0) == 0;
+  // End the program either way, so a close that hangs on it is released.
+  ::kill(pid, SIGKILL);
+  closing.wait();
+  ::waitpid(pid, nullptr, 0);
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(still_running);
+  EXPECT_EQ(load_state(DataDir(home_.data_dir())).play.at("lange"), (PlayStats{0, start_time, 1}));
+}
+
 TEST_F(StartEntryTest, FailuresAreNoticesAndChangeNothing) {
   write_text(dir_ / "no-exec" / "run", "#!/bin/sh\n");  // not executable
   fs::create_directories(dir_ / "folder" / "run");
+  write_text(dir_ / "nul" / "run", "#!/bin/sh\n");  // what a NUL would cut "run\0x" to
+  make_executable(dir_ / "nul" / "run");
   const struct {
     fs::path dir;
     std::optional<LaunchTarget> linux;
@@ -145,6 +182,7 @@ TEST_F(StartEntryTest, FailuresAreNoticesAndChangeNothing) {
       {dir_.path(), std::nullopt, "Für dieses Betriebssystem gibt es keinen Start-Eintrag."},
       {dir_ / "no-exec", LaunchTarget{"run"},
        (dir_ / "no-exec" / "run").string() + " konnte nicht gestartet werden: Permission denied (os error 13)"},
+      {dir_ / "nul", LaunchTarget{std::string("run\0x", 5)}, "Ungültiger Start-Eintrag: exe enthält ein NUL-Zeichen"},
   };
   for (const auto& c : cases) {
     LibraryEntry entry;

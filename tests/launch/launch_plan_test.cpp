@@ -98,6 +98,35 @@ TEST(PlanLaunch, ErrorTexts) {
   }
 }
 
+TEST(PlanLaunch, NulBytesInTheTargetAreRefused) {
+  // "bin/spiel" exists, so an exe cut at the NUL would start it.
+  using namespace std::string_literals;
+  TempDir dir;
+  write_text(dir / "bin" / "spiel", "");
+  write_text(dir / "bin" / "spiel.exe", "MZ");
+  const RunnerAvailability wine{std::nullopt, "/usr/bin/wine"};
+  const struct {
+    LaunchTarget target;
+    bool windows;
+    const char* key;
+  } cases[] = {
+      {{"bin/spiel\0.sh"s}, false, "exe"},
+      {{"bin/spiel", {"--welt", "eins\0zwei"s}}, false, "args"},
+      {{"bin/spiel", {}, {{"NAME", "Wert\0Rest"s}}}, false, "env"},
+      {{"bin/spiel", {}, {{"NAME\0X"s, "Wert"}}}, false, "env"},
+      {{"bin/spiel", {}, {}, "daten\0/x"s}, false, "workdir"},
+      {{"bin/spiel.exe", {"\0"s}}, true, "args"},  // through the runner as well
+  };
+  for (const auto& c : cases) {
+    LibraryEntry e;
+    e.dir = dir.path();
+    (c.windows ? e.windows : e.linux) = c.target;
+    auto plan = plan_launch(e, Os::Linux, kSettings, wine);
+    ASSERT_FALSE(plan) << c.key;
+    EXPECT_EQ(plan.error().text(), "Ungültiger Start-Eintrag: "s + c.key + " enthält ein NUL-Zeichen");
+  }
+}
+
 TEST(PlanLaunch, ThroughUmuRun) {
   TempDir dir;
   write_text(dir / "bin" / "spiel.exe", "MZ");

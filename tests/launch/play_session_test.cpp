@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
 
@@ -71,7 +73,7 @@ TEST(WaitForExit, WholeSecondsAndExitTime) {
   ASSERT_TRUE(process);
   int repaints = 0;
   // Run on this thread: the body is an ordinary function.
-  wait_for_exit({*process, "x", started, running, state, dir, [&] { ++repaints; }, &clock});
+  wait_for_exit({*process, "x", started, running, state, dir, [&] { ++repaints; }, &clock}, {});
   EXPECT_FALSE(running->lock()->contains("x"));
   EXPECT_EQ(state->copy().play.at("x"), (PlayStats{59, clock.unix_seconds(), 1}));
   EXPECT_EQ(load_state(dir).play.at("x"), (PlayStats{59, clock.unix_seconds(), 1}));
@@ -85,9 +87,35 @@ TEST(WaitForExit, FailedWaitCountsAsExit) {
   auto state = std::make_shared<SharedState>();
   running->lock()->insert("x");
   // A pid that is not our child: waitpid fails at once.
-  wait_for_exit({platform::Process(1), "x", clock.mono(), running, state, DataDir(home.data_dir()), nullptr, &clock});
+  wait_for_exit({platform::Process(1), "x", clock.mono(), running, state, DataDir(home.data_dir()), nullptr, &clock}, {});
   EXPECT_FALSE(running->lock()->contains("x"));
   EXPECT_EQ(state->copy().play.at("x"), (PlayStats{0, clock.unix_seconds(), 0}));
+}
+
+TEST(WaitForExit, StoppedWaitLeavesTheProgramAndTheStatisticsAlone) {
+  TempHome home;
+  const DataDir dir(home.data_dir());
+  test::FakeClock clock;
+  auto running = std::make_shared<RunningIds>();
+  auto state = std::make_shared<SharedState>();
+  running->lock()->insert("x");
+  record_start_saved(*state, dir, "x", clock.unix_seconds());
+  const State before = state->copy();
+  auto process = platform::start_process({"/bin/sleep", {"1000"}, {}, {}});
+  ASSERT_TRUE(process);
+  clock.advance(90s);
+  std::stop_source stop;
+  stop.request_stop();
+  int repaints = 0;
+  wait_for_exit({*process, "x", clock.mono() - 90s, running, state, dir, [&] { ++repaints; }, &clock},
+                stop.get_token());
+  EXPECT_EQ(::kill(process->pid(), 0), 0) << "the program must keep running";
+  EXPECT_TRUE(running->lock()->contains("x"));
+  EXPECT_EQ(state->copy(), before);
+  EXPECT_EQ(load_state(dir), before);
+  EXPECT_EQ(repaints, 0);
+  ::kill(process->pid(), SIGKILL);
+  EXPECT_EQ(platform::wait_for_process(*process), 128 + SIGKILL);
 }
 
 }  // namespace

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <csignal>
+#include <stop_token>
 #include <thread>
 
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 namespace ludorin::platform {
 namespace {
@@ -66,14 +70,64 @@ TEST(Process, RelativeProgramMeansRelativeToTheCaller) {
   EXPECT_EQ(read_text(dir / "elsewhere" / "out"), (dir / "elsewhere").string() + "\n");
 }
 
-TEST(Process, DetachedStartRuns) {
+// The thread `tid` of this process sleeps in the kernel (in its wait).
+bool sleeping(pid_t tid) {
+  const std::string stat = read_text("/proc/self/task/" + std::to_string(tid) + "/stat");
+  // "tid (name) S ...": the name may hold spaces, the state follows its ")".
+  const auto close = stat.rfind(')');
+  return close != std::string::npos && stat.compare(close, 3, ") S") == 0;
+}
+
+TEST(Process, StoppedWaitReturnsAndTheProgramRunsOn) {
+  auto p = start_process({"/bin/sleep", {"1000"}, {}, {}});
+  ASSERT_TRUE(p) << p.error().text();
+  std::stop_source stop;
+  std::atomic<pid_t> waiter{0};
+  Result<std::optional<int>> outcome = 0;
+  std::thread thread([&] {
+    waiter = ::gettid();
+    outcome = wait_for_process(*p, stop.get_token());
+  });
+  ASSERT_TRUE(test::wait_until([&] { return waiter != 0 && sleeping(waiter); }));
+  stop.request_stop();
+  thread.join();
+  ASSERT_TRUE(outcome) << outcome.error().text();
+  EXPECT_EQ(*outcome, std::nullopt);
+  EXPECT_EQ(::kill(p->pid(), 0), 0);
+
+  // A stop requested before the wait ends it at once too.
+  outcome = wait_for_process(*p, stop.get_token());
+  ASSERT_TRUE(outcome) << outcome.error().text();
+  EXPECT_EQ(*outcome, std::nullopt);
+  // Not reaped: a later wait still gets the status.
+  ::kill(p->pid(), SIGTERM);
+  EXPECT_EQ(wait_for_process(*p), 128 + SIGTERM);
+}
+
+TEST(Process, WaitingForAProcessThatIsNotOursFails) {
+  EXPECT_FALSE(wait_for_process(Process(1)));  // init: alive, but not our child
+  std::stop_source stop;
+  EXPECT_FALSE(wait_for_process(Process(1), stop.get_token()));
+}
+
+TEST(Process, NulBytesAreRefusedNotCut) {
+  using namespace std::string_literals;
   TempDir dir;
-  // The detached child writes a file; nothing waits for it here but the
-  // reaper thread, so poll the file (bounded).
-  start_detached({"/bin/sh", {"-c", "echo ok > done.tmp && mv done.tmp done"}, {}, dir.path()});
-  for (int i = 0; i < 10'000'000 && !fs::exists(dir / "done"); ++i) std::this_thread::yield();
-  EXPECT_EQ(read_text(dir / "done"), "ok\n");
-  start_detached({dir / "missing", {}, {}, {}});  // ignored
+  const struct {
+    ProcessRequest spec;
+    std::string error;
+  } cases[] = {
+      {{"/bin/true\0-x"s, {}, {}, {}}, "the program path contains a NUL byte"},
+      {{"/bin/true", {"a", "b\0c"s}, {}, {}}, "argument 2 contains a NUL byte"},
+      {{"/bin/true", {}, {{"A\0B"s, "v"}}, {}}, "an environment variable contains a NUL byte"},
+      {{"/bin/true", {}, {{"A", "v\0w"s}}, {}}, "an environment variable contains a NUL byte"},
+      {{"/bin/true", {}, {}, dir.path().string() + "\0/x"s}, "the working directory contains a NUL byte"},
+  };
+  for (const auto& c : cases) {
+    auto p = start_process(c.spec);
+    ASSERT_FALSE(p) << c.error;
+    EXPECT_EQ(p.error().text(), c.error);
+  }
 }
 
 }  // namespace

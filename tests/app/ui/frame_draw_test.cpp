@@ -32,7 +32,7 @@ class FrameDraw : public ::testing::Test {
     AppContext context;
     context.data_dir = home_.data_dir();
     context.clock = &clock_;
-    context.scanner = [library](const Config&) { return library; };
+    context.scanner = [library](const Config&, std::stop_token) { return library; };
     auto app = std::make_unique<App>(context);
     EXPECT_TRUE(test::wait_until([&] {
       app->begin_frame();
