@@ -7,8 +7,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 #include "platform/dir_entry_kind.h"
+#include "platform/regular_file.h"
 
 namespace ludorin::platform {
 
@@ -94,36 +96,7 @@ bool DirHandle::leads_to_file(std::string_view relative) const {
 }
 
 Result<std::string> DirHandle::read_file_at(std::string_view relative) const {
-  // Non-blocking only for the open: a pipe of that name must not hang the
-  // caller; it is refused below like any other non-file.
-  const int fd = ::openat(fd_, std::string(relative).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return fail(os_error_text(errno));
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    const int err = errno;
-    ::close(fd);
-    return fail(os_error_text(err));
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return fail(S_ISDIR(st.st_mode) ? os_error_text(EISDIR) : std::string("not a regular file"));
-  }
-  std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(st.st_size));
-  char buffer[16384];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return fail(os_error_text(err));
-    }
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return bytes;
+  return read_regular_file_at(fd_, std::string(relative).c_str(), std::numeric_limits<std::size_t>::max());
 }
 
 }  // namespace ludorin::platform
