@@ -102,6 +102,8 @@ Result<UpdateSource> read_update(const toml::node& node) {
   return UpdateSource{std::move(*s)};
 }
 
+}  // namespace
+
 Result<ProjectManifest> parse_manifest(std::string_view text, const std::string& source) {
   if (!is_valid_utf8(text)) return fail("the file is not valid UTF-8");
   toml::table doc;
@@ -145,8 +147,6 @@ Result<ProjectManifest> parse_manifest(std::string_view text, const std::string&
   m.id = (!id || trim_unicode_space(*id).empty()) ? slugify(m.name) : std::move(*id);
   return m;
 }
-
-}  // namespace
 
 Result<ProjectManifest> load_manifest(const fs::path& path) {
   auto text = read_file(path);

@@ -48,6 +48,8 @@ struct ProjectManifest {
 
 // Reads and checks one manifest file; one bad value rejects the whole file.
 Result<ProjectManifest> load_manifest(const std::filesystem::path& path);
+// Checks a manifest's text; `source` names it in error positions.
+Result<ProjectManifest> parse_manifest(std::string_view text, const std::string& source);
 
 // The id derived from a name: ASCII letters lower-cased, digits kept, every
 // run of other characters one "-", no trailing "-".

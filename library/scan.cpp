@@ -4,9 +4,9 @@
 #include <iterator>
 #include <unordered_set>
 
-
 #include "core/text.h"
 #include "library/lower_case.h"
+#include "platform/dir_walk.h"
 #include "platform/regular_file.h"
 
 namespace ludorin {
@@ -14,18 +14,6 @@ namespace ludorin {
 namespace fs = std::filesystem;
 
 namespace {
-
-// A regular file at `path`, links followed; a folder of that name does not
-// count, and errors count as "no".
-bool leads_to_file(const fs::path& path) {
-  std::error_code ec;
-  return fs::is_regular_file(fs::status(path, ec));
-}
-
-// The file name as UTF-8 text; bytes that do not convert become U+FFFD.
-std::string name_text(const fs::path& path) {
-  return replace_invalid_utf8(path.filename().string());
-}
 
 bool ends_with_any(std::string_view name, std::initializer_list<std::string_view> suffixes) {
   return std::any_of(suffixes.begin(), suffixes.end(), [&](std::string_view s) { return name.ends_with(s); });
@@ -36,6 +24,59 @@ bool ends_with_any(std::string_view name, std::initializer_list<std::string_view
 bool skipped_folder(std::string_view name) {
   return name.starts_with('.') || name == "target" || name == "node_modules" || name == "dist" || name == "build";
 }
+
+// Reads the manifest at `relative` below `dir`; one that does not load
+// yields nothing.
+void add_manifest_entry(const platform::DirHandle& dir, std::string_view relative, const fs::path& manifest_path,
+                        EntrySource source, std::vector<LibraryEntry>& out) {
+  auto text = dir.read_file_at(relative);
+  if (!text) return;
+  if (auto m = parse_manifest(*text, manifest_path.string()))
+    out.push_back(entry_from_manifest(*m, manifest_path, source));
+}
+
+// The search below one library folder. It keeps the names from the library
+// folder down to the current one rather than a path: a path is built only
+// for a project that was found.
+class FolderSearch {
+ public:
+  FolderSearch(const fs::path& root, std::vector<LibraryEntry>& out) : root_(root), out_(out) {}
+
+  void search(const platform::DirHandle& folder, std::uint64_t depth) {
+    if (folder.leads_to_file(kManifestFileName)) {
+      add_manifest_entry(folder, kManifestFileName, current_path() / kManifestFileName, EntrySource::ProjectFolder,
+                         out_);
+      return;
+    }
+    if (depth == 0) return;
+    auto children = folder.entries();
+    if (!children) return;
+    for (auto& child : *children) {
+      // The raw name serves: the names compared are ASCII, which the
+      // conversion to text leaves as they are.
+      if (child.kind != platform::DirEntry::Kind::Dir || skipped_folder(child.name)) continue;
+      // On the last level a folder is only looked into for a manifest, so
+      // it is opened only when it holds one.
+      if (depth == 1 && !folder.leads_to_file(child.name + "/" + kManifestFileName)) continue;
+      auto opened = folder.open_child(child.name);
+      if (!opened) continue;
+      names_.push_back(std::move(child.name));
+      search(*opened, depth - 1);
+      names_.pop_back();
+    }
+  }
+
+ private:
+  fs::path current_path() const {
+    fs::path path = root_;
+    for (const auto& name : names_) path /= name;
+    return path;
+  }
+
+  const fs::path& root_;
+  std::vector<LibraryEntry>& out_;
+  std::vector<std::string> names_;
+};
 
 }  // namespace
 
@@ -81,37 +122,25 @@ bool is_windows_program(const fs::path& path) {
 }
 
 void scan_install_folder(const fs::path& install_dir, std::vector<LibraryEntry>& out) {
-  std::error_code ec;
-  fs::directory_iterator it(install_dir, ec);
-  if (ec) return;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    const fs::path child = it->path();
-    if (ends_with_any(name_text(child), {".old", ".staging", ".swap"})) continue;
-    const fs::path manifest_path = child / kManifestFileName;
-    if (!leads_to_file(manifest_path)) continue;
-    if (auto m = load_manifest(manifest_path))
-      out.push_back(entry_from_manifest(*m, manifest_path, EntrySource::Installed));
+  auto dir = platform::DirHandle::open(install_dir);
+  if (!dir) return;
+  auto children = dir->entries();
+  if (!children) return;
+  for (const auto& child : *children) {
+    if (ends_with_any(replace_invalid_utf8(child.name), {".old", ".staging", ".swap"})) continue;
+    // Any kind of child: a link to an installed version counts here.
+    const std::string manifest = child.name + "/" + kManifestFileName;
+    if (dir->leads_to_file(manifest))
+      add_manifest_entry(*dir, manifest, install_dir / child.name / kManifestFileName, EntrySource::Installed, out);
   }
 }
 
 void scan_folder(const fs::path& folder, std::uint64_t depth, std::vector<LibraryEntry>& out) {
-  const fs::path manifest_path = folder / kManifestFileName;
-  if (leads_to_file(manifest_path)) {
-    if (auto m = load_manifest(manifest_path))
-      out.push_back(entry_from_manifest(*m, manifest_path, EntrySource::ProjectFolder));
-    return;
-  }
-  if (depth == 0) return;
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  if (ec) return;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    std::error_code type_ec;
-    // symlink_status: a link to a folder is a link, not a folder.
-    if (!it->is_directory(type_ec) || it->is_symlink(type_ec)) continue;
-    if (skipped_folder(name_text(it->path()))) continue;
-    scan_folder(it->path(), depth - 1, out);
-  }
+  // An empty folder text joins with the manifest name to the working
+  // folder's manifest, but names no folder that could be listed.
+  if (folder.empty()) depth = 0;
+  auto dir = platform::DirHandle::open(folder.empty() ? fs::path(".") : folder);
+  if (dir) FolderSearch(folder, out).search(*dir, depth);
 }
 
 void remove_duplicate_ids(std::vector<LibraryEntry>& entries) {

@@ -38,14 +38,18 @@ class Descriptor {
 }  // namespace
 
 Result<std::string> read_regular_file(const std::filesystem::path& path, std::size_t limit) {
+  return read_regular_file_at(AT_FDCWD, path.c_str(), limit);
+}
+
+Result<std::string> read_regular_file_at(int dir_fd, const char* relative, std::size_t limit) {
   // Checked before opening, since opening a device can already have
   // effects, and again on the open descriptor, since the name may have been
   // replaced in between. O_NONBLOCK keeps that open from waiting for a
   // FIFO's writer.
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return fail(os_error_text(errno));
+  if (::fstatat(dir_fd, relative, &st, 0) != 0) return fail(os_error_text(errno));
   if (auto ok = check_regular(st.st_mode); !ok) return fail(ok.error());
-  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  const Descriptor fd(::openat(dir_fd, relative, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) return fail(os_error_text(errno));
   if (::fstat(fd.get(), &st) != 0) return fail(os_error_text(errno));
   if (auto ok = check_regular(st.st_mode); !ok) return fail(ok.error());

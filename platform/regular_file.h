@@ -14,5 +14,7 @@ namespace ludorin::platform {
 // At most the first `limit` bytes of a regular file (links followed); what
 // lies beyond is not read. Errors carry the system's description only.
 Result<std::string> read_regular_file(const std::filesystem::path& path, std::size_t limit);
+// The same for `relative` below the open folder `dir_fd` (or AT_FDCWD).
+Result<std::string> read_regular_file_at(int dir_fd, const char* relative, std::size_t limit);
 
 }  // namespace ludorin::platform

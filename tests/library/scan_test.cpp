@@ -100,6 +100,44 @@ TEST(ScanFolder, ManifestMustBeAFile) {
   EXPECT_EQ(ids(scan(dir.path(), 3)), std::vector<std::string>{"under-the-folder"});
 }
 
+TEST(ScanFolder, PathsAreTheListedNamesBelowTheFolderAsGiven) {
+  TempDir dir;
+  const std::string raw_name = "ordner-\xff";  // not UTF-8: kept as the system gives it
+  project(dir / "a" / raw_name / "c", "deep");
+  const fs::path given = dir.path().string() + "/";
+  const auto found = scan(given, 3);
+  ASSERT_EQ(ids(found), std::vector<std::string>{"deep"});
+  EXPECT_EQ(found[0].dir.native(), given.native() + "a/" + raw_name + "/c");
+  EXPECT_EQ(found[0].manifest->native(), given.native() + "a/" + raw_name + "/c/ludorin.toml");
+}
+
+TEST(ScanFolder, PipeNamedLikeTheManifestIsNoProject) {
+  TempDir dir;
+  fs::create_directories(dir / "p");
+  ASSERT_EQ(::mkfifo((dir / "p" / "ludorin.toml").c_str(), 0600), 0);
+  project(dir / "p" / "inner", "inner");
+  // Neither read (which would block) nor a stop for the descent.
+  EXPECT_EQ(ids(scan(dir.path(), 2)), std::vector<std::string>{"inner"});
+}
+
+TEST(ScanFolder, EmptyFolderTextIsTheWorkingFoldersManifestOnly) {
+  TempDir dir;
+  project(dir.path(), "here");
+  project(dir / "sub", "below");
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir.path());
+  const auto found = scan(fs::path(), 3);
+  fs::current_path(previous);
+  ASSERT_EQ(ids(found), std::vector<std::string>{"here"});
+  EXPECT_EQ(found[0].manifest, fs::path("ludorin.toml"));
+  EXPECT_EQ(found[0].dir, fs::path());
+  fs::remove(dir / "ludorin.toml");
+  fs::current_path(dir.path());
+  const auto none = scan(fs::path(), 3);
+  fs::current_path(previous);
+  EXPECT_TRUE(none.empty());  // the working folder itself is not listed
+}
+
 TEST(ScanFolder, MissingFolderYieldsNothing) {
   TempDir dir;
   EXPECT_TRUE(scan(dir / "nope", 3).empty());

@@ -1,0 +1,55 @@
+#pragma once
+// Walking folder trees through open folder handles: every name is looked up
+// relative to a folder that is already open, so a deep tree costs one short
+// lookup per name instead of resolving a full path from the root each time.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.h"
+
+namespace ludorin::platform {
+
+struct DirEntry {
+  // A link is a link, whatever it points to.
+  enum class Kind { Dir, File, Link, Other };
+  std::string name;  // the bytes the system gives, not converted
+  Kind kind;
+};
+
+// An open folder. The handle needs only search permission on the folder;
+// listing it needs read permission as well.
+class DirHandle {
+ public:
+  // Links are followed, on the way and at the folder itself.
+  static Result<DirHandle> open(const std::filesystem::path& path);
+
+  DirHandle(DirHandle&& other) noexcept;
+  DirHandle& operator=(DirHandle&& other) noexcept;
+  DirHandle(const DirHandle&) = delete;
+  DirHandle& operator=(const DirHandle&) = delete;
+  ~DirHandle();
+
+  // A folder directly inside this one; a link, even to a folder, is refused.
+  Result<DirHandle> open_child(std::string_view name) const;
+
+  // The entries in the order the system lists them, without "." and "..".
+  Result<std::vector<DirEntry>> entries() const;
+
+  // Whether `relative` (a name, or names joined by "/") leads to a regular
+  // file, links followed; every failure counts as "no".
+  bool leads_to_file(std::string_view relative) const;
+
+  // The whole content of the regular file at `relative`, links followed.
+  // Anything else (a folder, a pipe, a device) is an error, and opening it
+  // never blocks.
+  Result<std::string> read_file_at(std::string_view relative) const;
+
+ private:
+  explicit DirHandle(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+}  // namespace ludorin::platform
