@@ -66,13 +66,17 @@ void App::set_library(std::vector<LibraryEntry> library) {
   library_ = std::move(library);
   lowered_names_.clear();
   lowered_names_.reserve(library_.size());
-  for (const LibraryEntry& e : library_) lowered_names_.push_back(lower_case(e.name));
+  entry_index_.clear();
+  for (std::size_t i = 0; i < library_.size(); ++i) {
+    lowered_names_.push_back(lower_case(library_[i].name));
+    entry_index_.emplace(library_[i].id, i);  // the first of a repeated id, as a search from the front finds
+  }
   ++library_generation_;
 }
 
 const LibraryEntry* App::find_entry(const std::string& id) const {
-  auto it = std::find_if(library_.begin(), library_.end(), [&](const LibraryEntry& e) { return e.id == id; });
-  return it == library_.end() ? nullptr : &*it;
+  const auto it = entry_index_.find(id);
+  return it == entry_index_.end() ? nullptr : &library_[it->second];
 }
 
 void App::take_install_completed() {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/library_list.h"
@@ -159,6 +160,7 @@ class App {
   std::optional<OneShot<std::vector<LibraryEntry>>::Receiver> scan_receiver_;
   std::vector<LibraryEntry> library_;
   std::vector<std::string> lowered_names_;
+  std::unordered_map<std::string, std::size_t> entry_index_;  // id → position in library_
   std::uint64_t library_generation_ = 0;
   LibraryList library_list_;
   std::uint64_t update_check_runs_ = 0;

@@ -71,7 +71,7 @@ void App::move_selection(int step) {
   std::ptrdiff_t index;
   if (it == rows.end()) index = step > 0 ? 0 : static_cast<std::ptrdiff_t>(rows.size()) - 1;
   else index = std::clamp<std::ptrdiff_t>((it - rows.begin()) + step, 0, static_cast<std::ptrdiff_t>(rows.size()) - 1);
-  select_entry(rows[static_cast<std::size_t>(index)].id);
+  select_entry(std::string(rows[static_cast<std::size_t>(index)].id));
   library_view_.scroll_to_selected = true;
 }
 

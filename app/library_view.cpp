@@ -58,10 +58,9 @@ LibraryListView library_list_view(const App& app, const std::set<std::string>& r
   for (std::size_t i = 0; i < library.size(); ++i) {
     const LibraryEntry& e = library[i];
     if (!entry_visible(e, lowered[i], ui.filter, search)) continue;
-    LibraryRow row{e.id, e.name, ""};
-    if (running.contains(e.id)) row.marks += "  (läuft)";
-    if (updates.contains(e.id)) row.marks += "  (Update)";
-    view.rows.push_back(std::move(row));
+    static constexpr std::string_view kMarks[] = {"", "  (läuft)", "  (Update)", "  (läuft)  (Update)"};
+    const std::size_t marks = (running.contains(e.id) ? 1 : 0) + (updates.contains(e.id) ? 2 : 0);
+    view.rows.push_back(LibraryRow{e.id, e.name, kMarks[marks]});
   }
   return view;
 }

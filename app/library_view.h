@@ -34,11 +34,13 @@ struct FilterButton {
   bool operator==(const FilterButton&) const = default;
 };
 
+// One visible entry. The texts point into App's library, so building the
+// rows copies no names; the rows are rebuilt whenever the library changes.
 struct LibraryRow {
-  std::string id;
-  std::string name;
-  std::string marks;  // "  (läuft)", then "  (Update)"; stay visible when the name is cut
-  std::string label() const { return name + marks; }
+  std::string_view id;
+  std::string_view name;
+  std::string_view marks;  // "  (läuft)", then "  (Update)"; stay visible when the name is cut
+  std::string label() const { return std::string(name) + std::string(marks); }
   bool operator==(const LibraryRow&) const = default;
 };
 

@@ -57,11 +57,11 @@ bool entry_row(const LibraryRow& row, bool selected) {
   ImGui::SetCursorPos(pos);
   const float marks_width = text_width(row.marks);
   const std::string name = fit_with_ellipsis(row.name, width - marks_width, text_width);
-  const std::string shown = name + row.marks;
+  const std::string shown = name + std::string(row.marks);
   ImGui::TextUnformatted(shown.c_str(), shown.c_str() + shown.size());
   if (hovered && name != row.name) {
     ImGui::BeginTooltip();
-    ImGui::TextUnformatted(row.name.c_str(), row.name.c_str() + row.name.size());
+    ImGui::TextUnformatted(row.name.data(), row.name.data() + row.name.size());
     ImGui::EndTooltip();
   }
   return clicked;
@@ -137,8 +137,8 @@ void draw_library_list(App& app) {
   while (clipper.Step()) {
     for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
       const LibraryRow& row = view.rows[static_cast<std::size_t>(i)];
-      ImGui::PushID(row.id.c_str(), row.id.c_str() + row.id.size());
-      if (entry_row(row, state.selected == row.id)) clicked = row.id;
+      ImGui::PushID(row.id.data(), row.id.data() + row.id.size());
+      if (entry_row(row, state.selected == row.id)) clicked = std::string(row.id);
       ImGui::PopID();
     }
   }

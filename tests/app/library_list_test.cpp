@@ -45,7 +45,7 @@ class LibraryListTest : public ::testing::Test {
   }
   std::vector<std::string> ids() {
     std::vector<std::string> out;
-    for (const auto& row : app_->library_rows().rows) out.push_back(row.id);
+    for (const auto& row : app_->library_rows().rows) out.emplace_back(row.id);
     return out;
   }
 
