@@ -55,6 +55,7 @@ LibraryListView library_list_view(const App& app, const std::set<std::string>& r
   const std::string search = lower_case(ui.search_text);
   const auto& library = app.library();
   const auto& lowered = app.lowered_names();
+  view.rows.reserve(library.size());
   for (std::size_t i = 0; i < library.size(); ++i) {
     const LibraryEntry& e = library[i];
     if (!entry_visible(e, lowered[i], ui.filter, search)) continue;

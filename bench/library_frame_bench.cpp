@@ -15,7 +15,7 @@
 
 #include "app/app.h"
 #include "app/ui/frame.h"
-#include "app/ui/widgets.h"
+#include "app/ui/headless_context.h"
 
 namespace fs = std::filesystem;
 using namespace ludorin;
@@ -36,23 +36,16 @@ std::vector<LibraryEntry> make_library(int n) {
   return out;
 }
 
+fs::path make_temp_dir() {
+  std::string pattern = (fs::temp_directory_path() / "ludorin-frame-bench-XXXXXX").string();
+  return ::mkdtemp(pattern.data());
+}
+
 // A library tab with `n` entries in its own ImGui context, the first entry
 // selected so the details panel is drawn too.
 class LibraryTab {
  public:
-  explicit LibraryTab(int n) {
-    std::string pattern = (fs::temp_directory_path() / "ludorin-frame-bench-XXXXXX").string();
-    dir_ = ::mkdtemp(pattern.data());
-    context_ = ImGui::CreateContext();
-    ImGui::SetCurrentContext(context_);
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1100, 680);
-    io.DeltaTime = 1.0f / 60.0f;
-    ui::load_fonts();
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+  explicit LibraryTab(int n) : dir_(make_temp_dir()) {
     AppContext app_context;
     app_context.data_dir = dir_;
     app_context.scanner = [library = make_library(n)](const Config&, std::stop_token) { return library; };
@@ -63,12 +56,10 @@ class LibraryTab {
   }
   ~LibraryTab() {
     app_.reset();
-    ImGui::DestroyContext(context_);
     fs::remove_all(dir_);
   }
 
   void frame() {
-    ImGui::SetCurrentContext(context_);
     ImGui::NewFrame();
     app_->begin_frame();
     ui::draw_frame(*app_);
@@ -78,7 +69,7 @@ class LibraryTab {
 
  private:
   fs::path dir_;
-  ImGuiContext* context_ = nullptr;
+  ui::HeadlessContext imgui_;
   std::unique_ptr<App> app_;
 };
 

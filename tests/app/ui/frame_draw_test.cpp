@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/ui/frame.h"
+#include "app/ui/headless_context.h"
 #include "app/ui/widgets.h"
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
@@ -15,18 +16,6 @@ namespace {
 
 class FrameDraw : public ::testing::Test {
  protected:
-  FrameDraw() {
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1100, 680);
-    io.DeltaTime = 1.0f / 60.0f;
-    ui::load_fonts();
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-  }
-  ~FrameDraw() override { ImGui::DestroyContext(); }
 
   std::unique_ptr<App> make_app(std::vector<LibraryEntry> library) {
     AppContext context;
@@ -50,6 +39,7 @@ class FrameDraw : public ::testing::Test {
     return ImGui::GetDrawData()->TotalVtxCount;
   }
 
+  ui::HeadlessContext imgui_;
   test::TempHome home_;
   test::FakeClock clock_;
 };
