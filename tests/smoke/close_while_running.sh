@@ -39,30 +39,14 @@ TOML
 start_xvfb
 start_app "$ludorin"
 window=$(find_window)
-eval "$(xdotool getwindowgeometry --shell "$window")"
 
-# The only entry is the first row of the list; "Starten" is the first button
-# of the details panel. Click both until the program has told its pid (the
-# first clicks may come before the scan result is drawn).
-for _ in $(seq 1 100); do
-  [[ -s "$SMOKE_TMP/pid" ]] && break
-  xdotool mousemove $((X + 60)) $((Y + ${ROW_Y:-118})) click 1
-  xdotool mousemove $((X + ${START_X:-337})) $((Y + ${START_Y:-168})) click 1
-  sleep 0.1
-done
-[[ -s "$SMOKE_TMP/pid" ]] || die "the program was not started"
+# The entry and its "Starten" button are found by reading the window.
+quick_click_on "$window" "Lange"
+quick_click_on "$window" "Starten"
+wait_for_file "$SMOKE_TMP/pid"
 PROGRAM_PID=$(cat "$SMOKE_TMP/pid")
 
-"$closer" "$window"
-for _ in $(seq 1 300); do
-  kill -0 "$APP_PID" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$APP_PID" 2>/dev/null && die "Ludorin still runs after the window was closed"
-status=0
-wait "$APP_PID" || status=$?
-APP_PID=""
-[[ $status -eq 0 ]] || die "exit status $status after closing, expected 0"
+close_and_wait "$window" "$closer" || die "exit status $? after closing, expected 0"
 
 kill -0 "$PROGRAM_PID" 2>/dev/null || die "the started program ended with Ludorin"
 # Counted once at the start, no seconds added at the close.
