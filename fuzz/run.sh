@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs every fuzz target in a build folder for a while, at most one per
-# core, each starting from its seeds in fuzz/corpus/<name>/. Inputs found on
-# the way stay in a scratch folder; a finding is kept there, its log printed
-# and the run fails.
+# core, each from its seeds in fuzz/corpus/<name>/ and the inputs earlier
+# runs found (kept in BUILD/fuzz/runs/<name>/corpus/). A finding is kept
+# next to them, its log printed, and the run fails.
 #   fuzz/run.sh BUILD/fuzz SECONDS [TARGET-NAME...]
 set -euo pipefail
 
@@ -25,7 +25,8 @@ mkdir -p "$work"
 
 run_one() {
   local name=$1 out=$work/$1
-  rm -rf "$out" && mkdir -p "$out/corpus"
+  mkdir -p "$out/corpus"
+  rm -f "$out/log"
   if "$bin/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
        -print_final_stats=1 -artifact_prefix="$out/" \
        "$out/corpus" "$here/corpus/$name" >"$out/log" 2>&1; then

@@ -34,8 +34,13 @@ configure() {
     -DLUDORIN_BENCH=OFF "$@"
 }
 
+# Left to build/: the smoke tests, and the tests that measure the resident
+# memory of their own process, which under a sanitizer would measure its
+# shadow memory and quarantine.
+not_instrumented='^smoke\.|^CatalogSize\.'
+
 unit_tests() {
-  (cd "$1" && "${@:2}" ctest --output-on-failure -j "$jobs" -E '^smoke\.')
+  (cd "$1" && "${@:2}" ctest --output-on-failure -j "$jobs" -E "$not_instrumented")
 }
 
 stage_asan() {
