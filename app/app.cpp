@@ -16,7 +16,7 @@ App::App(AppContext context)
   if (!context_.scanner) context_.scanner = scan_library;
   downloads_ = std::make_shared<DownloadManager>(*state_, *running_ids_, context_.repaint);
   apply_download_settings();
-  settings_draft = config_;
+  settings_form_.draft = config_;
   update_statuses_ = std::make_shared<UpdateStatusMap>();
   notice_queue_ = std::make_shared<NoticeQueue>();
   last_sample_time_ = clock().mono();
@@ -29,6 +29,7 @@ void App::begin_frame() {
   take_scan_result();
   take_install_completed();
   take_notices();
+  expire_notice();
   sample_throughput();
 }
 
@@ -86,19 +87,17 @@ void App::take_notices() {
   for (auto& n : queued) notice_ = Notice{std::move(n.text), n.is_error, now};
 }
 
-const Notice* App::current_notice() {
-  if (!notice_) return nullptr;
+void App::expire_notice() {
+  if (!notice_) return;
   const auto now = clock().mono();
   // A clock that went backwards makes the age unknown: the notice stays.
-  if (now >= notice_->shown_at) {
-    const auto age = now - notice_->shown_at;
-    if (age >= kNoticeLifetime) {
-      notice_.reset();
-      return nullptr;
-    }
-    repaint_within(kNoticeLifetime - age);
+  if (now < notice_->shown_at) return;
+  const auto age = now - notice_->shown_at;
+  if (age >= kNoticeLifetime) {
+    notice_.reset();
+    return;
   }
-  return &*notice_;
+  repaint_within(kNoticeLifetime - age);
 }
 
 // --- tabs ----------------------------------------------------------------------
@@ -106,7 +105,7 @@ const Notice* App::current_notice() {
 void App::select_tab(Tab tab) {
   if (tab == Tab::Server && tab_ != Tab::Server) refresh_catalogs();
   // Entering the settings throws away unsaved edits, also from that tab.
-  if (tab == Tab::Settings) settings_draft = config_;
+  if (tab == Tab::Settings) settings_form_.draft = config_;
   tab_ = tab;
 }
 

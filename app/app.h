@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "app/library_view_state.h"
 #include "app/notices.h"
 #include "app/repaint_scheduler.h"
+#include "app/settings_form.h"
 #include "app/tab.h"
 #include "core/clock.h"
 #include "core/config.h"
@@ -23,8 +25,6 @@
 #include "server/update_status.h"
 
 namespace ludorin {
-
-enum class LibraryFilter { All, Games, Programs };
 
 // What the GUI shell hands to App.
 struct AppContext {
@@ -47,15 +47,15 @@ class App {
   App& operator=(const App&) = delete;
 
   // Everything a frame does before drawing: takes a finished scan, the
-  // install-completed flag and queued notices, and samples the throughput.
+  // install-completed flag and queued notices, retires an expired notice and
+  // samples the throughput. Drawing then only reads.
   void begin_frame();
 
   // --- notices -------------------------------------------------------------
   void notify_error(std::string text);
   void notify_info(std::string text);
-  // The shown notice while it is younger than 6 seconds; schedules the frame
-  // at which it expires.
-  const Notice* current_notice();
+  // The shown notice; begin_frame drops it once it is 6 seconds old.
+  const Notice* current_notice() const { return notice_ ? &*notice_ : nullptr; }
 
   // --- tabs ----------------------------------------------------------------
   Tab tab() const { return tab_; }
@@ -71,9 +71,8 @@ class App {
   // "Aus Bibliothek entfernen" of a hand-added program.
   void remove_manual_entry(const std::string& id);
 
-  std::string search_text;
-  LibraryFilter filter = LibraryFilter::All;
-  std::optional<std::string> selected;
+  LibraryViewState& library_view_state() { return library_view_; }
+  const LibraryViewState& library_view_state() const { return library_view_; }
 
   // --- update checks and catalogs --------------------------------------------
   void start_update_checks(std::optional<std::string> id = std::nullopt);
@@ -84,13 +83,8 @@ class App {
   Config& config() { return config_; }
   const Config& config() const { return config_; }
   // The settings view edits this copy; "Speichern" copies it back.
-  Config settings_draft;
-  std::string new_library_dir;
-  std::string manual_name;
-  std::string manual_path;
-  bool manual_is_game = true;
-  std::string new_server;
-  std::string new_key;
+  SettingsForm& settings_form() { return settings_form_; }
+  const SettingsForm& settings_form() const { return settings_form_; }
   // Applies the live settings' download limits to the download manager.
   void apply_download_settings();
 
@@ -121,6 +115,7 @@ class App {
   void take_scan_result();
   void take_install_completed();
   void take_notices();
+  void expire_notice();
   void sample_throughput();
 
   AppContext context_;
@@ -138,6 +133,8 @@ class App {
 
   Tab tab_ = Tab::Library;
   std::optional<Notice> notice_;
+  LibraryViewState library_view_;
+  SettingsForm settings_form_;
 
   std::deque<float> speed_samples_;
   std::chrono::steady_clock::time_point last_sample_time_;

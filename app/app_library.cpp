@@ -45,7 +45,7 @@ void App::remove_manual_entry(const std::string& id) {
   if (auto saved = save_config(config_); !saved)
     notify_error("Einstellungen nicht gespeichert: " + saved.error().text());
   apply_download_settings();
-  selected.reset();
+  library_view_.selected.reset();
   start_scan();
 }
 

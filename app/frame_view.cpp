@@ -5,7 +5,7 @@
 
 namespace ludorin {
 
-TopBarView top_bar_view(App& app) {
+TopBarView top_bar_view(const App& app) {
   TopBarView view;
   view.heading = "Ludorin";
   for (Tab tab : kTabs) view.tabs.push_back({tab, std::string(tab_label(tab)), tab == app.tab()});
@@ -17,7 +17,7 @@ TopBarView top_bar_view(App& app) {
   return view;
 }
 
-std::optional<NoticeBarView> notice_bar_view(App& app) {
+std::optional<NoticeBarView> notice_bar_view(const App& app) {
   const Notice* notice = app.current_notice();
   if (notice == nullptr) return std::nullopt;
   return NoticeBarView{notice->text, notice->is_error ? kNoticeErrorColour : kNoticeInfoColour};

@@ -31,8 +31,8 @@ struct NoticeBarView {
   Rgb colour;
 };
 
-TopBarView top_bar_view(App& app);
+TopBarView top_bar_view(const App& app);
 // The notice bar while a notice is younger than 6 seconds.
-std::optional<NoticeBarView> notice_bar_view(App& app);
+std::optional<NoticeBarView> notice_bar_view(const App& app);
 
 }  // namespace ludorin

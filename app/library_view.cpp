@@ -31,7 +31,7 @@ bool entry_visible(const LibraryEntry& entry, LibraryFilter filter, const std::s
   return lowered_search.empty() || lower_case(entry.name).find(lowered_search) != std::string::npos;
 }
 
-LibraryListView library_list_view(App& app) {
+LibraryListView library_list_view(const App& app) {
   LibraryListView view;
   view.spinner = app.scan_running();
   if (app.library().empty()) {
@@ -44,10 +44,11 @@ LibraryListView library_list_view(App& app) {
   for (const auto& [id, status] : *app.update_statuses()->lock())
     if (status.kind == UpdateStatus::Kind::Available) updates.insert(id);
 
-  const std::string search = lower_case(app.search_text);
+  const LibraryViewState& ui = app.library_view_state();
+  const std::string search = lower_case(ui.search_text);
   for (const LibraryEntry& e : app.library()) {
-    if (!entry_visible(e, app.filter, search)) continue;
-    LibraryRow row{e.id, e.name, app.selected == e.id};
+    if (!entry_visible(e, ui.filter, search)) continue;
+    LibraryRow row{e.id, e.name, ui.selected == e.id};
     if (running.contains(e.id)) row.label += "  (läuft)";
     if (updates.contains(e.id)) row.label += "  (Update)";
     view.rows.push_back(std::move(row));
@@ -67,9 +68,10 @@ std::vector<Badge> entry_badges(const LibraryEntry& e) {
   return out;
 }
 
-std::optional<DetailsView> details_view(App& app, Os os, const RunnerAvailability& runners) {
-  if (!app.selected) return std::nullopt;
-  const LibraryEntry* found = app.find_entry(*app.selected);
+std::optional<DetailsView> details_view(const App& app, Os os, const RunnerAvailability& runners) {
+  const auto& selected = app.library_view_state().selected;
+  if (!selected) return std::nullopt;
+  const LibraryEntry* found = app.find_entry(*selected);
   if (found == nullptr) return std::nullopt;
   const LibraryEntry& e = *found;
 

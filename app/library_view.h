@@ -50,7 +50,7 @@ std::vector<FilterButton> filter_buttons(LibraryFilter current);
 // the already lower-cased search text (empty: every name).
 bool entry_visible(const LibraryEntry& entry, LibraryFilter filter, const std::string& lowered_search);
 
-LibraryListView library_list_view(App& app);
+LibraryListView library_list_view(const App& app);
 
 struct StatRow {
   std::string label;
@@ -86,7 +86,7 @@ std::vector<Badge> entry_badges(const LibraryEntry& entry);
 
 // nullopt when nothing or an id missing from the list is selected; the
 // panel then shows kNothingSelectedText.
-std::optional<DetailsView> details_view(App& app, Os os = kThisOs,
+std::optional<DetailsView> details_view(const App& app, Os os = kThisOs,
                                         const RunnerAvailability& runners = runner_availability());
 
 }  // namespace ludorin

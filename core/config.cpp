@@ -5,12 +5,12 @@
 #include <limits>
 
 #include <toml++/toml.h>
-#include <utf8.h>
 
 #include "core/atomic_file.h"
 #include "core/disregarded_file.h"
 #include "core/paths.h"
 #include "core/read_file.h"
+#include "core/text.h"
 
 namespace ludorin {
 
@@ -112,8 +112,6 @@ bool read(const toml::node& node, ManualEntry& out) {
 
 // --- writing ---------------------------------------------------------------
 
-bool valid_utf8(std::string_view s) { return utf8::is_valid(s.begin(), s.end()); }
-
 // A TOML string that reads back to `s`: a literal string where that avoids
 // escapes (Windows paths), otherwise a basic string.
 std::string quote(std::string_view s) {
@@ -151,11 +149,11 @@ class Renderer {
   std::optional<Error> error;
 
   void string(std::string_view key, std::string_view value) {
-    if (!valid_utf8(value)) return fail_with("an error occurred when writing a value");
+    if (!is_valid_utf8(value)) return fail_with("an error occurred when writing a value");
     line(key, quote(value));
   }
   void path(std::string_view key, const fs::path& value) {
-    if (!valid_utf8(value.native())) return fail_with("path contains invalid UTF-8 characters");
+    if (!is_valid_utf8(value.native())) return fail_with("path contains invalid UTF-8 characters");
     line(key, quote(value.native()));
   }
   // TOML integers are signed 64-bit; a larger value would make the whole
@@ -183,14 +181,14 @@ class Renderer {
     text += "]\n";
   }
   std::optional<std::string> quoted_string(std::string_view s) {
-    if (!valid_utf8(s)) {
+    if (!is_valid_utf8(s)) {
       fail_with("an error occurred when writing a value");
       return std::nullopt;
     }
     return quote(s);
   }
   std::optional<std::string> quoted_path(const fs::path& p) {
-    if (!valid_utf8(p.native())) {
+    if (!is_valid_utf8(p.native())) {
       fail_with("path contains invalid UTF-8 characters");
       return std::nullopt;
     }

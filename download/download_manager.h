@@ -6,17 +6,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "core/guarded.h"
 #include "core/state.h"
 #include "download/download_state.h"
+#include "launch/running_ids.h"
 
 namespace ludorin {
-
-using RunningIds = Guarded<std::set<std::string>>;
 
 struct DownloadJob {
   DownloadJob(std::string id, std::string name) : id(std::move(id)), name(std::move(name)) {}

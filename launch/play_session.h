@@ -9,8 +9,8 @@
 
 #include "core/clock.h"
 #include "core/state.h"
-#include "download/download_manager.h"
 #include "launch/launch_plan.h"
+#include "launch/running_ids.h"
 #include "platform/process.h"
 
 namespace ludorin {

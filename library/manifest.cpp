@@ -1,12 +1,11 @@
 #include "library/manifest.h"
 
 #include <toml++/toml.h>
-#include <utf8.h>
 
 #include <sstream>
 
 #include "core/read_file.h"
-#include "server/text_trim.h"
+#include "core/text.h"
 
 namespace ludorin {
 
@@ -104,7 +103,7 @@ Result<UpdateSource> read_update(const toml::node& node) {
 }
 
 Result<ProjectManifest> parse_manifest(std::string_view text, const std::string& source) {
-  if (!utf8::is_valid(text.begin(), text.end())) return fail("the file is not valid UTF-8");
+  if (!is_valid_utf8(text)) return fail("the file is not valid UTF-8");
   toml::table doc;
   try {
     doc = toml::parse(text, std::string_view{source});

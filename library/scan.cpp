@@ -5,8 +5,8 @@
 #include <iterator>
 #include <unordered_set>
 
-#include <utf8.h>
 
+#include "core/text.h"
 #include "library/lower_case.h"
 
 namespace ludorin {
@@ -24,10 +24,7 @@ bool leads_to_file(const fs::path& path) {
 
 // The file name as UTF-8 text; bytes that do not convert become U+FFFD.
 std::string name_text(const fs::path& path) {
-  const std::string raw = path.filename().string();
-  std::string out;
-  utf8::replace_invalid(raw.begin(), raw.end(), std::back_inserter(out));
-  return out;
+  return replace_invalid_utf8(path.filename().string());
 }
 
 bool ends_with_any(std::string_view name, std::initializer_list<std::string_view> suffixes) {
@@ -38,13 +35,6 @@ bool ends_with_any(std::string_view name, std::initializer_list<std::string_view
 // ".cache", ...) and the usual build output and dependency folders.
 bool skipped_folder(std::string_view name) {
   return name.starts_with('.') || name == "target" || name == "node_modules" || name == "dist" || name == "build";
-}
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
 }
 
 }  // namespace

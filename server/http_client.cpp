@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "core/text.h"
 #include "platform/env.h"
 
 namespace ludorin {
@@ -18,22 +19,6 @@ extern const unsigned char kCaBundle[];
 extern const std::size_t kCaBundleSize;
 
 namespace {
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
-std::string_view trim_ascii(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
-    s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-    s.remove_suffix(1);
-  return s;
-}
 
 void global_init_once() {
   static std::once_flag once;
@@ -84,11 +69,11 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     t.pending_status = space == std::string_view::npos ? 0 : std::atol(std::string(line.substr(space + 1, 3)).c_str());
     return n;
   }
-  if (trim_ascii(line).empty()) {
+  if (trim_ascii_space(line).empty()) {
     if (t.pending_status < 200) return n;  // interim response
     const bool redirect = t.pending_status >= 300 && t.pending_status < 400 &&
                           std::any_of(t.pending_headers.begin(), t.pending_headers.end(),
-                                      [](const auto& h) { return equal_ignoring_case(h.first, "location"); });
+                                      [](const auto& h) { return ascii_iequals(h.first, "location"); });
     if (redirect) {
       t.following = true;
       return n;
@@ -109,8 +94,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   }
   const std::size_t colon = line.find(':');
   if (colon != std::string_view::npos)
-    t.pending_headers.emplace_back(std::string(trim_ascii(line.substr(0, colon))),
-                                   std::string(trim_ascii(line.substr(colon + 1))));
+    t.pending_headers.emplace_back(std::string(trim_ascii_space(line.substr(0, colon))),
+                                   std::string(trim_ascii_space(line.substr(colon + 1))));
   return n;
 }
 
@@ -188,7 +173,7 @@ std::string describe_failure(CURLcode rc, const char* error_buffer, bool followi
 
 std::optional<std::string> HttpResponse::header(std::string_view name) const {
   for (const auto& [key, value] : headers)
-    if (equal_ignoring_case(key, name)) return value;
+    if (ascii_iequals(key, name)) return value;
   return std::nullopt;
 }
 
@@ -197,7 +182,7 @@ ProxySettings proxy_settings_from_environment() {
   for (const char* name : {"ALL_PROXY", "all_proxy", "HTTPS_PROXY", "https_proxy", "HTTP_PROXY", "http_proxy"}) {
     const auto value = platform::get_env(name);
     if (!value) continue;
-    const std::string candidate(trim_ascii(*value));
+    const std::string candidate(trim_ascii_space(*value));
     if (candidate.empty()) continue;
     // A bare "host:port" is an http proxy; anything curl cannot parse is
     // not a proxy address and the next variable is tried.

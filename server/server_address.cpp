@@ -1,6 +1,6 @@
 #include "server/server_address.h"
 
-#include "server/text_trim.h"
+#include "core/text.h"
 
 namespace ludorin {
 

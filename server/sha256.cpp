@@ -6,7 +6,7 @@
 #include <fstream>
 #include <vector>
 
-#include "server/hex.h"
+#include "core/hex.h"
 
 namespace ludorin {
 

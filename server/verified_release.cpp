@@ -1,10 +1,10 @@
 #include "server/verified_release.h"
 
 #include "server/ed25519.h"
-#include "server/hex.h"
+#include "core/hex.h"
 #include "server/server_file.h"
-#include "server/text_trim.h"
-#include "server/utf8_check.h"
+#include "core/text.h"
+#include "core/text.h"
 
 namespace ludorin {
 

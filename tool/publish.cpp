@@ -17,6 +17,7 @@
 #include "core/atomic_file.h"
 #include "core/format.h"
 #include "core/read_file.h"
+#include "core/text.h"
 #include "server/catalog.h"
 #include "server/release_id.h"
 #include "server/safe_path.h"
@@ -58,12 +59,7 @@ Result<std::pair<std::string, std::string>> split_pair(const std::string& text) 
 // without regard to ASCII case: on Windows "LUDORIN.TOML" is the same file.
 bool is_reserved(std::string_view path) {
   const std::string_view first = path.substr(0, path.find('/'));
-  auto is = [&](std::string_view name) {
-    return first.size() == name.size() &&
-           std::equal(first.begin(), first.end(), name.begin(),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
-  };
-  return is("ludorin.toml") || is(".ludorin");
+  return ascii_iequals(first, "ludorin.toml") || ascii_iequals(first, ".ludorin");
 }
 
 struct BuildFile {

@@ -8,8 +8,8 @@
 
 #include "core/read_file.h"
 #include "server/ed25519.h"
-#include "server/hex.h"
-#include "server/text_trim.h"
+#include "core/hex.h"
+#include "core/text.h"
 
 namespace ludorin::tool {
 

@@ -4,7 +4,7 @@
 
 #include "core/config.h"
 #include "core/format.h"
-#include "server/plan_install.h"
+#include "install/plan_install.h"
 #include "server/verified_release.h"
 #include "tool/command.h"
 

@@ -70,10 +70,10 @@ bool start_button(const DetailsView& v) {
 
 void draw_library_list(App& app) {
   ImGui::SetNextItemWidth(-FLT_MIN);
-  ImGui::InputTextWithHint("##search", kSearchHint, &app.search_text);
+  ImGui::InputTextWithHint("##search", kSearchHint, &app.library_view_state().search_text);
 
-  for (const FilterButton& b : filter_buttons(app.filter)) {
-    if (inline_selectable(b.label, b.selected)) app.filter = b.filter;
+  for (const FilterButton& b : filter_buttons(app.library_view_state().filter)) {
+    if (inline_selectable(b.label, b.selected)) app.library_view_state().filter = b.filter;
     ImGui::SameLine();
   }
   if (ImGui::SmallButton(kReloadLabel)) app.start_scan();
@@ -89,7 +89,7 @@ void draw_library_list(App& app) {
   ImGui::BeginChild("##entries");
   for (const LibraryRow& row : view.rows) {
     ImGui::PushID(row.id.c_str(), row.id.c_str() + row.id.size());
-    if (entry_row(row)) app.selected = row.id;
+    if (entry_row(row)) app.library_view_state().selected = row.id;
     ImGui::PopID();
   }
   if (view.empty_text) ImGui::TextWrapped("%s", view.empty_text->c_str());

@@ -104,8 +104,7 @@ TEST_F(AppFrame, StartupLoadsDefaultsScansAndWritesNothing) {
   auto app = make_app();
   EXPECT_TRUE(app->scan_running());
   EXPECT_EQ(app->tab(), Tab::Library);
-  EXPECT_EQ(app->settings_draft, app->config());
-  EXPECT_TRUE(app->manual_is_game);
+  EXPECT_EQ(app->settings_form().draft, app->config());
   EXPECT_EQ(app->downloads()->max_parallel(), 2u);
   deliver(*app, 0, {entry("a")});
   EXPECT_EQ(app->library().size(), 1u);
@@ -205,6 +204,7 @@ TEST_F(AppFrame, NoticeStaysWhenClockRunsBackwards) {
   app->notify_info("x");
   app->begin_frame();
   clock_.mono_now -= 1s;
+  app->begin_frame();
   EXPECT_TRUE(notice_bar_view(*app));
 }
 
@@ -297,14 +297,14 @@ TEST_F(AppFrame, TopBarListsTheFourTabs) {
 TEST_F(AppFrame, EnteringSettingsDiscardsUnsavedEdits) {
   auto app = make_app();
   app->select_tab(Tab::Settings);
-  app->settings_draft.scan_depth = 6;
+  app->settings_form().draft.scan_depth = 6;
   app->select_tab(Tab::Settings);  // clicking the current tab again
-  EXPECT_EQ(app->settings_draft.scan_depth, 3u);
-  app->settings_draft.scan_depth = 5;
+  EXPECT_EQ(app->settings_form().draft.scan_depth, 3u);
+  app->settings_form().draft.scan_depth = 5;
   app->select_tab(Tab::Library);
-  EXPECT_EQ(app->settings_draft.scan_depth, 5u);  // leaving keeps the draft …
+  EXPECT_EQ(app->settings_form().draft.scan_depth, 5u);  // leaving keeps the draft …
   app->select_tab(Tab::Settings);
-  EXPECT_EQ(app->settings_draft.scan_depth, 3u);  // … coming back shows the live values
+  EXPECT_EQ(app->settings_form().draft.scan_depth, 3u);  // … coming back shows the live values
 }
 
 }  // namespace

@@ -59,23 +59,23 @@ TEST_F(LibraryViewTest, SearchIsCaseInsensitiveAndUntrimmed) {
       {"xyz", {}},
   };
   for (const auto& [search, expected] : cases) {
-    app_->search_text = search;
+    app_->library_view_state().search_text = search;
     EXPECT_EQ(labels(), expected) << "'" << search << "'";
   }
 }
 
 TEST_F(LibraryViewTest, FilterByKind) {
   open({entry("g", "Spiel", EntryKind::Game), entry("p", "Werkzeug", EntryKind::Program, EntrySource::Manual)});
-  app_->filter = LibraryFilter::Games;
+  app_->library_view_state().filter = LibraryFilter::Games;
   EXPECT_EQ(labels(), std::vector<std::string>{"Spiel"});
-  app_->filter = LibraryFilter::Programs;
+  app_->library_view_state().filter = LibraryFilter::Programs;
   EXPECT_EQ(labels(), std::vector<std::string>{"Werkzeug"});
   EXPECT_EQ(filter_buttons(LibraryFilter::Programs),
             (std::vector<FilterButton>{{LibraryFilter::All, "Alle", false},
                                        {LibraryFilter::Games, "Spiele", false},
                                        {LibraryFilter::Programs, "Programme", true}}));
   // A list filtered down to nothing shows nothing, not the empty-library text.
-  app_->search_text = "nichts";
+  app_->library_view_state().search_text = "nichts";
   const auto view = library_list_view(*app_);
   EXPECT_TRUE(view.rows.empty());
   EXPECT_FALSE(view.empty_text);
@@ -87,7 +87,7 @@ TEST_F(LibraryViewTest, RunningAndUpdateSuffixesAndSelection) {
   app_->running_ids()->lock()->insert("b");
   (*app_->update_statuses()->lock())["a"] = UpdateStatus{UpdateStatus::Kind::Available, "srv", ""};
   (*app_->update_statuses()->lock())["c"] = UpdateStatus{UpdateStatus::Kind::UpToDate, "", ""};
-  app_->selected = "b";
+  app_->library_view_state().selected = "b";
   EXPECT_EQ(library_list_view(*app_).rows,
             (std::vector<LibraryRow>{{"a", "Alpha  (läuft)  (Update)", false},
                                      {"b", "Beta  (läuft)", true},
@@ -112,9 +112,9 @@ TEST_F(LibraryViewTest, EmptyLibraryTextOnlyWhenNoScanRuns) {
 TEST_F(LibraryViewTest, NothingOrUnknownSelected) {
   open({entry("a", "Alpha")});
   EXPECT_FALSE(details_view(*app_));
-  app_->selected = "gone";
+  app_->library_view_state().selected = "gone";
   EXPECT_FALSE(details_view(*app_));
-  app_->selected = "a";
+  app_->library_view_state().selected = "a";
   EXPECT_TRUE(details_view(*app_));
 }
 
@@ -153,7 +153,7 @@ TEST_F(LibraryViewTest, DetailsOfAProjectWithStatistics) {
     auto state = app_->shared_state()->lock();
     state->play["stern"] = PlayStats{3660, clock_.unix_seconds() - 7200, 4};
   }
-  app_->selected = "stern";
+  app_->library_view_state().selected = "stern";
   const auto v = details_view(*app_, Os::Linux, RunnerAvailability{});
   ASSERT_TRUE(v);
   EXPECT_EQ(v->heading, "Sternenfeld");
@@ -172,7 +172,7 @@ TEST_F(LibraryViewTest, DetailsOfAProjectWithStatistics) {
 
 TEST_F(LibraryViewTest, NoStatisticsYet) {
   open({entry("a", "Alpha")});
-  app_->selected = "a";
+  app_->library_view_state().selected = "a";
   const auto v = details_view(*app_, Os::Linux, RunnerAvailability{});
   ASSERT_TRUE(v);
   EXPECT_EQ(v->stats, (std::vector<StatRow>{{"Spielzeit", "0 Sek.", false},
@@ -186,7 +186,7 @@ TEST_F(LibraryViewTest, StartButtonFollowsStatusRunsAndJobs) {
   windows_only.linux.reset();
   windows_only.windows = LaunchTarget{"w.exe"};
   open({entry("a", "Alpha"), windows_only});
-  app_->selected = "a";
+  app_->library_view_state().selected = "a";
   EXPECT_TRUE(details_view(*app_, Os::Linux, {})->start_enabled);
 
   app_->running_ids()->lock()->insert("a");
@@ -206,7 +206,7 @@ TEST_F(LibraryViewTest, StartButtonFollowsStatusRunsAndJobs) {
   EXPECT_TRUE(details_view(*app_, Os::Linux, {})->start_enabled);
 
   // A Windows-only entry: Proton when umu-run was found, else not startable.
-  app_->selected = "w";
+  app_->library_view_state().selected = "w";
   v = details_view(*app_, Os::Linux, RunnerAvailability{"/usr/bin/umu-run", std::nullopt});
   EXPECT_EQ(v->status_line,
             "Auf diesem System: Proton – Windows-Version, wird über umu-launcher (Proton) gestartet.");
@@ -226,7 +226,7 @@ TEST_F(LibraryViewTest, FooterBySource) {
   no_target.linux.reset();
   open({linux_project, installed, manual, no_target});
 
-  app_->selected = "l";
+  app_->library_view_state().selected = "l";
   // On Windows a Linux-only project is unavailable and gets the hint.
   auto v = details_view(*app_, Os::Windows, {});
   EXPECT_EQ(v->status_line,
@@ -236,17 +236,17 @@ TEST_F(LibraryViewTest, FooterBySource) {
   EXPECT_EQ(v->hint, "Tipp: In der ludorin.toml fehlt ein [launch.windows]- oder [launch.linux]-Eintrag.");
   EXPECT_EQ(details_view(*app_, Os::Linux, {})->footer, DetailsFooter::None);
 
-  app_->selected = "n";
+  app_->library_view_state().selected = "n";
   EXPECT_EQ(details_view(*app_, Os::Linux, {})->footer, DetailsFooter::Hint);
-  app_->selected = "i";
+  app_->library_view_state().selected = "i";
   EXPECT_EQ(details_view(*app_, Os::Linux, {})->footer, DetailsFooter::InstalledActions);
-  app_->selected = "m";
+  app_->library_view_state().selected = "m";
   EXPECT_EQ(details_view(*app_, Os::Linux, {})->footer, DetailsFooter::RemoveButton);
 }
 
 TEST_F(LibraryViewTest, SelectionSurvivesARescanThatKeepsTheEntry) {
   open({entry("a", "Alpha"), entry("b", "Beta")});
-  app_->selected = "b";
+  app_->library_view_state().selected = "b";
   app_->start_scan();
   ASSERT_TRUE(wait_until([&] {
     app_->begin_frame();
@@ -260,7 +260,7 @@ TEST_F(LibraryViewTest, RemovalClearsTheDetailsAtOnce) {
   LibraryEntry manual = entry("m", "Von Hand", EntryKind::Program, EntrySource::Manual);
   open({manual});
   app_->config().manual_entries = {{"m", "Von Hand", "/spiele/m/start", {}, false}};
-  app_->selected = "m";
+  app_->library_view_state().selected = "m";
   ASSERT_TRUE(details_view(*app_));
   app_->remove_manual_entry("m");
   EXPECT_FALSE(details_view(*app_));

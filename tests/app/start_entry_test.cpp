@@ -165,11 +165,11 @@ TEST_F(StartEntryTest, FailuresAreNoticesAndChangeNothing) {
 
 TEST_F(StartEntryTest, RemovingAHandAddedEntry) {
   app_->config().manual_entries = {{"a", "A", "/bin/a", {}, true}, {"b", "B", "/bin/b", {}, false}};
-  app_->selected = "a";
+  app_->library_view_state().selected = "a";
   app_->remove_manual_entry("a");
   EXPECT_EQ(app_->config().manual_entries.size(), 1u);
   EXPECT_EQ(app_->config().manual_entries[0].id, "b");
-  EXPECT_FALSE(app_->selected);
+  EXPECT_FALSE(app_->library_view_state().selected);
   EXPECT_TRUE(app_->scan_running());
   EXPECT_TRUE(notices().empty());
   auto saved = parse_config(read_text(config_path()));
@@ -181,10 +181,10 @@ TEST_F(StartEntryTest, RemovalStandsWhenTheSaveFails) {
   // A folder where the settings file belongs makes the final rename fail.
   fs::create_directories(config_path() / "blocker");
   app_->config().manual_entries = {{"a", "A", "/bin/a", {}, true}};
-  app_->selected = "a";
+  app_->library_view_state().selected = "a";
   app_->remove_manual_entry("a");
   EXPECT_TRUE(app_->config().manual_entries.empty());
-  EXPECT_FALSE(app_->selected);
+  EXPECT_FALSE(app_->library_view_state().selected);
   ASSERT_EQ(notices().size(), 1u);
   EXPECT_TRUE(notices()[0].text.starts_with("Einstellungen nicht gespeichert: ")) << notices()[0].text;
   EXPECT_GT(notices()[0].text.size(), std::string("Einstellungen nicht gespeichert: ").size());

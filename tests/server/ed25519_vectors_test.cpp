@@ -6,7 +6,7 @@
 #include "core/json_reader.h"
 #include "core/read_file.h"
 #include "server/ed25519.h"
-#include "server/hex.h"
+#include "core/hex.h"
 #include "server/verified_release.h"
 
 namespace ludorin {

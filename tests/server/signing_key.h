@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "server/ed25519.h"
-#include "server/hex.h"
+#include "core/hex.h"
 
 namespace ludorin::test {
 

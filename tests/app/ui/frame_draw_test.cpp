@@ -75,7 +75,7 @@ TEST_F(FrameDraw, EveryTabDrawsWithAndWithoutANotice) {
   }
   for (const char* id : {"stern", "werkzeug", "weg"}) {
     app->select_tab(Tab::Library);
-    app->selected = id;
+    app->library_view_state().selected = id;
     EXPECT_GT(frame(*app), 0) << id;
   }
 }

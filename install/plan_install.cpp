@@ -1,10 +1,10 @@
-#include "server/plan_install.h"
+#include "install/plan_install.h"
 
 #include <set>
 #include <system_error>
 
 #include "install/installed_index.h"
-#include "server/hex.h"
+#include "core/hex.h"
 #include "server/release_id.h"
 #include "server/safe_path.h"
 

@@ -1,4 +1,4 @@
-#include "server/hex.h"
+#include "core/hex.h"
 
 namespace ludorin {
 

@@ -1,4 +1,4 @@
-#include "server/plan_install.h"
+#include "install/plan_install.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,8 @@
 
 #include <string>
 
-#include "server/hex.h"
-#include "server/text_trim.h"
-#include "server/utf8_check.h"
+#include "core/hex.h"
+#include "core/text.h"
 
 namespace ludorin {
 namespace {
@@ -56,6 +55,27 @@ TEST(TrimUnicodeSpace, RemovesAsciiAndUnicodeSpaceAtBothEnds) {
   EXPECT_EQ(trim_unicode_space("\u200bx"), "\u200bx");  // zero-width space is no white space
   EXPECT_EQ(trim_unicode_space(" \xff "), "\xff");
   EXPECT_EQ(trim_unicode_space("  "), "");
+  // Overlong encodings of a space are no characters at all.
+  EXPECT_EQ(trim_unicode_space("\xc0\xa0x\xe0\x80\xa0"), "\xc0\xa0x\xe0\x80\xa0");
+}
+
+TEST(TrimAsciiSpace, RemovesBlanksAndLineBreaksOnly) {
+  EXPECT_EQ(trim_ascii_space(" \t\r\nkeep-alive \r\n"), "keep-alive");
+  EXPECT_EQ(trim_ascii_space("\u00a0x\u00a0"), "\u00a0x\u00a0");
+  EXPECT_EQ(trim_ascii_space(" \t "), "");
+}
+
+TEST(ReplaceInvalidUtf8, KeepsValidTextAndMarksEachBadSequence) {
+  EXPECT_EQ(replace_invalid_utf8("Grüße"), "Grüße");
+  EXPECT_EQ(replace_invalid_utf8("a\xff" "b\xc0\xaf" "c"), "a\uFFFD" "b\uFFFD" "c");
+  EXPECT_TRUE(is_valid_utf8(replace_invalid_utf8("\xed\xa0\x80\xf4\x90\x80\x80")));
+}
+
+TEST(AsciiIequals, FoldsOnlyAsciiLetters) {
+  EXPECT_TRUE(ascii_iequals("LUDORIN.toml", "ludorin.TOML"));
+  EXPECT_FALSE(ascii_iequals("ä", "Ä"));
+  EXPECT_FALSE(ascii_iequals("ab", "abc"));
+  EXPECT_FALSE(ascii_iequals("a@", "a`"));
 }
 
 }  // namespace
