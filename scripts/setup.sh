@@ -14,6 +14,7 @@ packages=(
   libexpected-dev libcli11-dev libicu-dev libutfcpp-dev ca-certificates openssl
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth xdotool x11-utils imagemagick nginx-light tesseract-ocr tesseract-ocr-deu
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()
