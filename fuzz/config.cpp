@@ -6,11 +6,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace ludorin;
-  auto config = parse_config(fuzz::text_of(data, size));
+  // Defaults such as the install folder are made from the data directory.
+  const std::filesystem::path data_dir = "/fuzz/ludorin";
+  auto config = parse_config(fuzz::text_of(data, size), data_dir);
   if (!config) return 0;
   auto written = render_config(*config);
   if (!written) fuzz::finding("settings that were read cannot be written", written.error().text());
-  auto again = parse_config(*written);
+  auto again = parse_config(*written, data_dir);
   if (!again) fuzz::finding("the written settings are not readable", *written);
   fuzz::check(*again == *config, "the written settings read back different", *written);
   auto twice = render_config(*again);
