@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include "platform/unique_fd.h"
 
 extern char** environ;
 
@@ -51,20 +52,6 @@ Status refuse_nul(const ProcessRequest& request) {
   if (has_nul(request.workdir.native())) return fail("the working directory contains a NUL byte");
   return {};
 }
-
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  ~UniqueFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 Result<int> reap(const Process& process) {
   int status = 0;

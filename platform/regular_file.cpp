@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include "platform/unique_fd.h"
 
 namespace ludorin::platform {
 
@@ -21,20 +22,6 @@ Status check_regular(mode_t mode) {
   return fail(std::string("not a regular file"));
 }
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 }  // namespace
 
 Result<std::string> read_regular_file(const std::filesystem::path& path, std::size_t limit) {
@@ -49,7 +36,7 @@ Result<std::string> read_regular_file_at(int dir_fd, const char* relative, std::
   struct stat st {};
   if (::fstatat(dir_fd, relative, &st, 0) != 0) return fail(os_error_text(errno));
   if (auto ok = check_regular(st.st_mode); !ok) return fail(ok.error());
-  const Descriptor fd(::openat(dir_fd, relative, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  const UniqueFd fd(::openat(dir_fd, relative, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) return fail(os_error_text(errno));
   if (::fstat(fd.get(), &st) != 0) return fail(os_error_text(errno));
   if (auto ok = check_regular(st.st_mode); !ok) return fail(ok.error());
