@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+
 #include "platform/unique_fd.h"
 
 extern char** environ;

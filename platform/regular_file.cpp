@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+
 #include "platform/unique_fd.h"
 
 namespace ludorin::platform {
