@@ -75,8 +75,8 @@ class Installer {
   }
 
  private:
-  // Steps 1-3: an empty staging folder, and where the current version keeps
-  // each content, by digest.
+  // An empty staging folder, and where the current version keeps each
+  // content, by digest; a later path of the same content wins.
   Status prepare_staging() {
     if (exists_as_anything(folders_.staging))
       if (auto removed = remove_tree(folders_.staging); !removed) return removed;
@@ -87,8 +87,8 @@ class Installer {
     return {};
   }
 
-  // Step 4: every file of the build, from the job's objects or the current
-  // version.
+  // Every file of the build, from the job's objects or, for content that did
+  // not change, from the current version (not verified again).
   Status fill_staging() {
     for (const FileEntry& file : build_.files) {
       auto rel = safe_relative_path(file.path);
@@ -129,7 +129,8 @@ class Installer {
     return {};
   }
 
-  // Step 5: files the user or the program created in the current version.
+  // Files the user or the program created in the current version: whatever
+  // neither the old nor the new release lists, nor the install wrote.
   Status carry_over() {
     std::error_code ec;
     if (!fs::is_directory(folders_.target, ec)) return {};
@@ -152,7 +153,6 @@ class Installer {
     return {};
   }
 
-  // Steps 6-9.
   Status write_index_and_manifest() {
     if (auto created = create_folders(folders_.staging / ".ludorin"); !created) return created;
     const InstalledIndex index{request_.release.version, request_.platform, build_};
@@ -178,11 +178,14 @@ class Installer {
     return m;
   }
 
-  // The version becomes visible with the rename of step 12; a power cut
-  // after it must find every byte of it on disk, not just its names.
+  // The version becomes visible with the rename into place; a power cut
+  // after it must find every byte of it on disk, not just its names. One
+  // flush of the whole file system rather than one per file: on 2,000 files
+  // the flushes per file made the install four times slower.
   Status flush_staging() { return platform::sync_file_system(folders_.staging); }
 
-  // Steps 10-14.
+  // Nothing of the current version changes before this point. A previous
+  // version from the install before goes first, so at most one remains.
   Status exchange() {
     if (exists_as_anything(folders_.old))
       if (auto removed = remove_tree(folders_.old); !removed) return removed;
