@@ -1,7 +1,6 @@
 // The staged install of a release of 2,000 files (about 200 MiB): a first
 // install from a job folder, and an update in which one file changed,
-// each against `cp -r` of the same tree in the same run (also followed by
-// a flush of the file system, as the install flushes its staging folder).
+// each against `cp -r` of the same tree in the same run.
 #include <benchmark/benchmark.h>
 
 #include <fmt/format.h>
@@ -66,7 +65,7 @@ class Fixture {
     for (const char* variant : {"A", "B"}) {
       const std::string bytes = std::string(120 * 1024, variant[0]);
       build.files[kFiles / 2] = {build.files[kFiles / 2].path, bytes.size(), ludorin::sha256_hex(bytes)};
-      write_bytes(job() / build.files[kFiles / 2].sha256, bytes);
+      write_bytes(update_job() / build.files[kFiles / 2].sha256, bytes);
       updates_.push_back(request(variant, build));
     }
     // The transfer leaves its objects on stable storage.
@@ -75,6 +74,8 @@ class Fixture {
   ~Fixture() { fs::remove_all(root_); }
 
   fs::path job() const { return root_ / "downloads" / "spiel"; }
+  // Only the changed file's objects: the rest comes from the current version.
+  fs::path update_job() const { return root_ / "downloads-update" / "spiel"; }
   fs::path tree() const { return root_ / "baum"; }
   fs::path install_dir() const { return root_ / "games"; }
   const ludorin::InstallRequest& first() const { return first_; }
@@ -134,7 +135,7 @@ void BM_InstallUpdateOneChanged(benchmark::State& state) {
   std::size_t round = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    if (auto done = ludorin::install_release(f.update(round++), f.job()); !done)
+    if (auto done = ludorin::install_release(f.update(round++), f.update_job()); !done)
       state.SkipWithError(done.error().text().c_str());
     const double seconds = seconds_since(start);
     state.SetIterationTime(seconds);
@@ -145,21 +146,26 @@ void BM_InstallUpdateOneChanged(benchmark::State& state) {
 }
 BENCHMARK(BM_InstallUpdateOneChanged)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// `cp -r` of the same tree, alone (arg 0) and followed by a flush of the
-// file system (arg 1). The ratios say how long the install takes per
-// second of the copy.
+// `cp -r` of the same tree: alone (arg 0), followed by a flush of the file
+// system (arg 1), and as an update made with plain tools (arg 2): the copy
+// from before removed, as the install removes the version it kept last
+// time, then the tree copied and flushed. The ratios say how long the
+// install takes per second of the baseline.
 void BM_CpTree(benchmark::State& state) {
   Fixture& f = fixture();
   const fs::path copy = f.install_dir() / "kopie";
-  const bool flush = state.range(0) != 0;
+  const fs::path before = f.install_dir() / "vorher";
+  const std::int64_t mode = state.range(0);
   double total = 0;
   for (auto _ : state) {
     fs::remove_all(f.install_dir());
     fs::create_directories(f.install_dir());
+    if (mode == 2) run(fmt::format("cp -r '{}' '{}'", f.tree().string(), before.string()));
     run(fmt::format("sync -f '{}'", f.install_dir().string()));
     const auto start = std::chrono::steady_clock::now();
+    if (mode == 2) run(fmt::format("rm -rf '{}'", before.string()));
     run(fmt::format("cp -r '{}' '{}'", f.tree().string(), copy.string()));
-    if (flush) run(fmt::format("sync -f '{}'", copy.string()));
+    if (mode != 0) run(fmt::format("sync -f '{}'", copy.string()));
     const double seconds = seconds_since(start);
     state.SetIterationTime(seconds);
     total += seconds;
@@ -169,6 +175,6 @@ void BM_CpTree(benchmark::State& state) {
   state.counters["update/cp"] = g_install_update / cp;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.total_bytes()));
 }
-BENCHMARK(BM_CpTree)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CpTree)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
