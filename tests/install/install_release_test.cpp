@@ -130,6 +130,7 @@ TEST_F(InstallReleaseTest, UpdateCopiesUnchangedFilesAndCarriesOverUserFiles) {
   write_text(current() / "saves" / "slot1.sav", "Spielstand");
   write_text(current() / "data" / "settings.ini", "hell=1");
   write_text(current() / "deep" / ".ludorin" / "nicht-oben", "bleibt");
+  write_text(current() / ".ludorin" / "eigenes", "gehört der Installation");
 
   put_object("B2");  // only the changed file was fetched
   auto done = install_release(request("2", {{"bin/run", "v1 run"}, {"data/a.pak", "A"}, {"data/b.pak", "B2"}}), job());
@@ -141,6 +142,7 @@ TEST_F(InstallReleaseTest, UpdateCopiesUnchangedFilesAndCarriesOverUserFiles) {
                                                                  {"data/settings.ini", "hell=1"},
                                                                  {"deep/.ludorin/nicht-oben", "bleibt"},
                                                                  {"saves/slot1.sav", "Spielstand"}}));
+  EXPECT_FALSE(fs::exists(current() / ".ludorin" / "eigenes"));
   EXPECT_EQ(read_installed_index(current())->version, "2");
   EXPECT_EQ(read_text(old() / "data" / "b.pak"), "B1");
   EXPECT_EQ(read_installed_index(old())->version, "1");
