@@ -96,8 +96,7 @@ class Installer {
       new_paths_.insert(*rel);
       const fs::path destination = folders_.staging / *rel;
       if (auto created = create_folders(destination.parent_path()); !created) return created;
-      auto placed = place_file(file, destination);
-      if (!placed) return fail(placed.error());
+      if (auto placed = place_file(file, destination); !placed) return placed;
     }
     return {};
   }
