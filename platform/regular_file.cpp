@@ -11,8 +11,6 @@
 
 namespace ludorin::platform {
 
-namespace {
-
 Status check_regular(mode_t mode) {
   if (S_ISREG(mode)) return {};
   if (S_ISDIR(mode)) return fail(os_error_text(EISDIR));
@@ -22,8 +20,6 @@ Status check_regular(mode_t mode) {
   if (S_ISSOCK(mode)) return fail(std::string("not a regular file (socket)"));
   return fail(std::string("not a regular file"));
 }
-
-}  // namespace
 
 Result<std::string> read_regular_file(const std::filesystem::path& path, std::size_t limit) {
   return read_regular_file_at(AT_FDCWD, path.c_str(), limit);

@@ -3,6 +3,8 @@
 // opened: a FIFO would block the reader for ever and a device such as
 // /dev/zero never ends, so both are refused before anything is read.
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -10,6 +12,9 @@
 #include "core/error.h"
 
 namespace ludorin::platform {
+
+// Succeeds for a regular file's mode; otherwise says what the file is.
+Status check_regular(mode_t mode);
 
 // At most the first `limit` bytes of a regular file (links followed); what
 // lies beyond is not read. Errors carry the system's description only.

@@ -1,0 +1,239 @@
+#include "install/install_release.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/atomic_file.h"
+#include "install/installed_index.h"
+#include "library/manifest_writer.h"
+#include "platform/dir_walk.h"
+#include "platform/durable_file.h"
+#include "platform/file_copy.h"
+#include "server/release_id.h"
+#include "server/safe_path.h"
+
+namespace ludorin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+tl::unexpected<Error> fail_os(const std::error_code& ec) { return fail(os_error_text(ec)); }
+
+Status create_folders(const fs::path& folder) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return fail_os(ec);
+  return {};
+}
+
+Status remove_tree(const fs::path& folder) {
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  if (ec) return fail_os(ec);
+  return {};
+}
+
+bool exists_as_anything(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+// Every regular file below `dir`, relative to it, in listing order; links
+// are neither followed nor listed, and unreadable folders are passed over.
+void list_regular_files(const platform::DirHandle& dir, const fs::path& prefix, std::vector<fs::path>& out) {
+  auto entries = dir.entries();
+  if (!entries) return;
+  for (const platform::DirEntry& entry : *entries) {
+    if (entry.kind == platform::DirEntry::Kind::File) {
+      out.push_back(prefix / entry.name);
+    } else if (entry.kind == platform::DirEntry::Kind::Dir) {
+      if (auto child = dir.open_child(entry.name)) list_regular_files(*child, prefix / entry.name, out);
+    }
+  }
+}
+
+class Installer {
+ public:
+  Installer(const InstallRequest& request, const PlatformBuild& build, const fs::path& job_folder,
+            const RenameFolder& rename)
+      : request_(request),
+        build_(build),
+        job_folder_(job_folder),
+        rename_(rename),
+        folders_(install_folders(request.install_dir, request.release.id)) {}
+
+  Status run() {
+    if (auto prepared = prepare_staging(); !prepared) return prepared;
+    if (auto filled = fill_staging(); !filled) return filled;
+    if (auto carried = carry_over(); !carried) return carried;
+    if (auto written = write_index_and_manifest(); !written) return written;
+    if (auto flushed = flush_staging(); !flushed) return flushed;
+    return exchange();
+  }
+
+ private:
+  // An empty staging folder, and where the current version keeps each
+  // content, by digest; a later path of the same content wins.
+  Status prepare_staging() {
+    if (exists_as_anything(folders_.staging))
+      if (auto removed = remove_tree(folders_.staging); !removed) return removed;
+    if (auto created = create_folders(folders_.staging); !created) return created;
+    index_ = read_installed_index(folders_.target);
+    if (index_)
+      for (const FileEntry& file : index_->build.files) current_paths_[file.sha256] = file.path;
+    return {};
+  }
+
+  // Every file of the build, from the job's objects or, for content that did
+  // not change, from the current version (not verified again).
+  Status fill_staging() {
+    for (const FileEntry& file : build_.files) {
+      auto rel = safe_relative_path(file.path);
+      if (!rel) return fail(rel.error());
+      new_paths_.insert(*rel);
+      const fs::path destination = folders_.staging / *rel;
+      if (auto created = create_folders(destination.parent_path()); !created) return created;
+      if (auto placed = place_file(file, destination); !placed) return placed;
+    }
+    return {};
+  }
+
+  Status place_file(const FileEntry& file, const fs::path& destination) {
+    const fs::path object = job_folder_ / file.sha256;
+    std::error_code ec;
+    if (fs::is_regular_file(object, ec)) {
+      // The first use may share the object's storage: the job folder goes
+      // once the install is done. Later uses are copies, so that no two
+      // installed files are one.
+      if (linked_objects_.insert(file.sha256).second) {
+        auto placed = platform::link_or_copy(object, destination);
+        if (!placed) return fail("Kopieren von " + file.path, placed.error());
+        return {};
+      }
+      return copy_into_place(object, destination, file.path);
+    }
+    const auto current = current_paths_.find(file.sha256);
+    if (current == current_paths_.end()) return fail("Datei fehlt: " + file.path);
+    auto current_rel = safe_relative_path(current->second);
+    if (!current_rel) return fail(current_rel.error());
+    return copy_into_place(folders_.target / *current_rel, destination, file.path);
+  }
+
+  static Status copy_into_place(const fs::path& source, const fs::path& destination, const std::string& path) {
+    if (auto copied = platform::copy_file_fast(source, destination); !copied)
+      return fail("Kopieren von " + path, copied.error());
+    return {};
+  }
+
+  // Files the user or the program created in the current version: whatever
+  // neither the old nor the new release lists, nor the install wrote.
+  Status carry_over() {
+    std::error_code ec;
+    if (!fs::is_directory(folders_.target, ec)) return {};
+    std::set<fs::path> old_paths;
+    if (index_)
+      for (const FileEntry& file : index_->build.files)
+        if (auto rel = safe_relative_path(file.path)) old_paths.insert(std::move(*rel));
+
+    auto target = platform::DirHandle::open(folders_.target);
+    if (!target) return {};
+    std::vector<fs::path> listed;
+    list_regular_files(*target, fs::path(), listed);
+    for (const fs::path& p : listed) {
+      if (*p.begin() == ".ludorin" || p == kManifestFileName || old_paths.contains(p) || new_paths_.contains(p))
+        continue;
+      const fs::path destination = folders_.staging / p;
+      if (auto created = create_folders(destination.parent_path()); !created) return created;
+      if (auto copied = platform::copy_file_fast(folders_.target / p, destination); !copied) return copied;
+    }
+    return {};
+  }
+
+  Status write_index_and_manifest() {
+    if (auto created = create_folders(folders_.staging / ".ludorin"); !created) return created;
+    const InstalledIndex index{request_.release.version, request_.platform, build_};
+    if (auto written = write_installed_index(folders_.staging, index); !written) return written;
+    auto exe = safe_relative_path(build_.exe);
+    if (!exe) return fail(exe.error());
+    return write_file_atomic(folders_.staging / kManifestFileName, render_manifest(manifest(*exe)));
+  }
+
+  ProjectManifest manifest(const fs::path& exe) const {
+    const Release& release = request_.release;
+    ProjectManifest m;
+    m.id = release.id;
+    m.name = release.name;
+    m.version = release.version;
+    m.kind = release.kind;
+    m.description = release.description;
+    LaunchTarget target;
+    target.exe = exe;
+    target.args = build_.args;
+    (request_.platform == "windows" ? m.launch.windows : m.launch.linux) = std::move(target);
+    m.update = UpdateSource{request_.server_text};
+    return m;
+  }
+
+  // The version becomes visible with the rename into place; a power cut
+  // after it must find every byte of it on disk, not just its names. One
+  // flush of the whole file system rather than one per file: on 2,000 files
+  // the flushes per file made the install four times slower.
+  Status flush_staging() { return platform::sync_file_system(folders_.staging); }
+
+  // Nothing of the current version changes before this point. A previous
+  // version from the install before goes first, so at most one remains.
+  Status exchange() {
+    if (exists_as_anything(folders_.old))
+      if (auto removed = remove_tree(folders_.old); !removed) return removed;
+    std::error_code ec;
+    if (exists_as_anything(folders_.target)) {
+      rename_(folders_.target, folders_.old, ec);
+      if (ec)
+        return fail("Alte Version konnte nicht verschoben werden (Dateien noch geöffnet?)",
+                    Error(os_error_text(ec)));
+    }
+    rename_(folders_.staging, folders_.target, ec);
+    if (ec) return fail_os(ec);
+    platform::sync_folder(request_.install_dir);
+    if (!request_.keep_previous && exists_as_anything(folders_.old)) fs::remove_all(folders_.old, ec);
+    return {};
+  }
+
+  const InstallRequest& request_;
+  const PlatformBuild& build_;
+  const fs::path job_folder_;
+  const RenameFolder& rename_;
+  const InstallFolders folders_;
+  std::optional<InstalledIndex> index_;
+  std::map<std::string, std::string> current_paths_;  // digest -> path in the current version
+  std::set<fs::path> new_paths_;
+  std::set<std::string> linked_objects_;
+};
+
+}  // namespace
+
+InstallFolders install_folders(const fs::path& install_dir, std::string_view id) {
+  const std::string name(id);
+  return {install_dir / name, install_dir / (name + ".staging"), install_dir / (name + ".old"),
+          install_dir / (name + ".swap")};
+}
+
+Status install_release(const InstallRequest& request, const fs::path& job_folder) {
+  return install_release(request, job_folder, [](const fs::path& from, const fs::path& to, std::error_code& ec) {
+    fs::rename(from, to, ec);
+  });
+}
+
+Status install_release(const InstallRequest& request, const fs::path& job_folder, const RenameFolder& rename) {
+  // The id names folders next to other entries' folders.
+  if (auto id = check_release_id(request.release.id); !id) return id;
+  const auto build = request.release.platforms.find(request.platform);
+  if (build == request.release.platforms.end())
+    return fail(std::string("Kein Build für dieses Betriebssystem auf dem Server"));
+  return Installer(request, build->second, job_folder, rename).run();
+}
+
+}  // namespace ludorin

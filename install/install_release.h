@@ -1,0 +1,37 @@
+#pragma once
+// Installing a downloaded release: the new version is assembled in
+// "{id}.staging" next to the current one and exchanged with it by renames,
+// so a failure before the exchange never touches the current version.
+
+#include <filesystem>
+#include <functional>
+#include <string_view>
+#include <system_error>
+
+#include "core/error.h"
+#include "install/plan_install.h"
+
+namespace ludorin {
+
+// The folders of one release id inside the install folder.
+struct InstallFolders {
+  std::filesystem::path target;   // "{id}", the current version
+  std::filesystem::path staging;  // "{id}.staging", the new version while it is built
+  std::filesystem::path old;      // "{id}.old", the version replaced by the last install
+  std::filesystem::path swap;     // "{id}.swap", while previous and current change places
+};
+InstallFolders install_folders(const std::filesystem::path& install_dir, std::string_view id);
+
+// Builds the request's version from the objects in `job_folder` and the
+// current version's unchanged files, carries over files the user created,
+// and puts it in place of the current version, which becomes "{id}.old".
+Status install_release(const InstallRequest& request, const std::filesystem::path& job_folder);
+
+// The renames of the folder exchange; replaceable so that a test can make
+// one fail the way a file held open makes it fail on Windows.
+using RenameFolder = std::function<void(const std::filesystem::path& from, const std::filesystem::path& to,
+                                        std::error_code& ec)>;
+Status install_release(const InstallRequest& request, const std::filesystem::path& job_folder,
+                       const RenameFolder& rename);
+
+}  // namespace ludorin

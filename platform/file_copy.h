@@ -1,0 +1,31 @@
+#pragma once
+// Putting whole files into a folder being assembled, as cheaply as the file
+// system allows, and making them durable before the folder is published.
+
+#include <filesystem>
+
+#include "core/error.h"
+
+namespace ludorin::platform {
+
+enum class Placed { Linked, Copied };
+
+// A hard link from `from` at `to` where both lie on one file system, else a
+// copy as copy_file_fast makes it. Whatever was at `to` is replaced, never
+// written through: `to` may itself be a link to another file.
+Result<Placed> link_or_copy(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Copies a regular file (links followed) to `to`, replacing whatever was
+// there, with the source's permission bits. A reflink where the file system
+// shares blocks, else the kernel's in-place copy, else reads and writes.
+// Errors carry the system's description only.
+Status copy_file_fast(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Flushes a file's content and metadata to stable storage.
+Status sync_file(const std::filesystem::path& path);
+
+// Flushes everything written to the file system that holds `path` in one
+// call; cheaper than one flush per file when thousands were just written.
+Status sync_file_system(const std::filesystem::path& path);
+
+}  // namespace ludorin::platform
