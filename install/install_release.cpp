@@ -98,6 +98,19 @@ class Installer {
       if (auto created = create_folders(destination.parent_path()); !created) return created;
       if (auto placed = place_file(file, destination); !placed) return placed;
     }
+    return make_program_executable();
+  }
+
+  // Releases carry no file modes, and objects are stored as plain data: a
+  // Linux build's program file would otherwise arrive unable to run.
+  Status make_program_executable() {
+    if (request_.platform != "linux") return {};
+    auto exe = safe_relative_path(build_.exe);
+    if (!exe) return fail(exe.error());
+    std::error_code ec;
+    if (!fs::is_regular_file(folders_.staging / *exe, ec)) return {};
+    if (auto made = platform::make_executable(folders_.staging / *exe); !made)
+      return fail("Kopieren von " + build_.exe, made.error());
     return {};
   }
 

@@ -119,6 +119,15 @@ Result<Placed> link_or_copy(const std::filesystem::path& from, const std::filesy
   return Placed::Copied;
 }
 
+Status make_executable(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return fail(os_error_text(errno));
+  const mode_t read_bits = st.st_mode & (S_IRUSR | S_IRGRP | S_IROTH);
+  const mode_t mode = (st.st_mode & 07777) | (read_bits >> 2);
+  if (mode != (st.st_mode & 07777) && ::chmod(path.c_str(), mode) != 0) return fail(os_error_text(errno));
+  return {};
+}
+
 Status sync_file(const std::filesystem::path& path) {
   const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) return fail_errno(errno);

@@ -21,6 +21,10 @@ Result<Placed> link_or_copy(const std::filesystem::path& from, const std::filesy
 // Errors carry the system's description only.
 Status copy_file_fast(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Lets whoever may read the file also run it (chmod a+x limited to the
+// read bits), for a program whose release format carries no file modes.
+Status make_executable(const std::filesystem::path& path);
+
 // Flushes a file's content and metadata to stable storage.
 Status sync_file(const std::filesystem::path& path);
 

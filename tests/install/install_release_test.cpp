@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <map>
@@ -308,6 +309,22 @@ TEST_F(InstallReleaseTest, FilesCopiedFromTheCurrentVersionKeepTheirModes) {
   ASSERT_TRUE(done) << done.error().text();
   EXPECT_EQ(stat_of(current() / "bin" / "run").st_mode & 0777, 0775u);
   EXPECT_EQ(stat_of(current() / "tools" / "eigenes.sh").st_mode & 0777, 0700u);
+}
+
+// Objects arrive as plain data; the program of a Linux build must still run,
+// and nothing else gains the bit.
+TEST_F(InstallReleaseTest, TheLinuxProgramFileBecomesExecutable) {
+  ::umask(022);
+  install_with_objects("1", {{"bin/run", "#!/bin/sh\nexit 0\n"}, {"data/x", "1"}});
+  EXPECT_EQ(stat_of(current() / "bin" / "run").st_mode & 0777, 0755u);
+  EXPECT_EQ(stat_of(current() / "data" / "x").st_mode & 0777, 0644u);
+  EXPECT_EQ(::access((current() / "bin" / "run").c_str(), X_OK), 0);
+
+  // A Windows build runs through a runner and keeps the modes it came with.
+  put_object("MZ");
+  auto done = install_release(request("2", {{"Spiel.exe", "MZ"}}, "Spiel.exe", "windows"), job());
+  ASSERT_TRUE(done) << done.error().text();
+  EXPECT_EQ(stat_of(current() / "Spiel.exe").st_mode & 0777, 0644u);
 }
 
 }  // namespace
