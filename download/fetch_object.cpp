@@ -88,6 +88,7 @@ class PartialWriter final : public ObjectSink {
   std::size_t read_size() override { return ludorin::read_size(context_.limit.load()); }
 
   Result<bool> piece(std::string_view bytes) override {
+    if (!running()) return false;
     const std::uint64_t n = bytes.size();
     // A server that sends more than the object holds is cut off here, so
     // it cannot fill the disk.
