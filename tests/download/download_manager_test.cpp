@@ -486,5 +486,20 @@ TEST_F(DownloadQueue, WorkerThreadsAreNamedByJobNumber) {
   EXPECT_EQ(names, (std::vector<std::string>{"download-1", "download-2"}));
 }
 
+TEST_F(DownloadQueue, WithoutAnInstallerHandedInTheReleaseIsInstalledForReal) {
+  manager = std::make_unique<DownloadManager>(
+      state, running, [] {}, tasks,
+      DownloadManagerOptions{.clock = &rig.clock, .http = &rig.http, .downloads_dir = downloads});
+  const std::string a = test::object_bytes(70'000), b = test::object_bytes(10, 2);
+  InstallRequest request = folder_release("spiel", {a, b});
+  request.install_dir = dir / "games";
+  auto job = manager->enqueue_install(std::move(request));
+  ASSERT_TRUE(reaches(job, DownloadState::Done)) << job->status().message;
+  EXPECT_EQ(test::read_text(dir / "games" / "spiel" / "datei0.bin"), a);
+  EXPECT_EQ(test::read_text(dir / "games" / "spiel" / "datei1.bin"), b);
+  EXPECT_FALSE(fs::exists(folder_of("spiel")));
+  EXPECT_FALSE(fs::exists(data.state_path()));  // no state file handed in
+}
+
 }  // namespace
 }  // namespace ludorin
