@@ -73,6 +73,10 @@ SourceEnd read_http(const std::string& base_url, std::string_view relative, std:
   if (refused) return {fail(std::string(kNoRangeSupport)), false, true};
   if (sink_error) return {fail(*sink_error), opened};
   if (!response) {
+    // "Range Not Satisfiable": whatever the server holds now, this partial
+    // file is not a prefix of it.
+    if (offset > 0 && !opened && response.error().chain().back() == "http status: 416")
+      return {fail(response.error()), false, true};
     Error error = response.error();
     if (is_stall_error(error))
       error = error.wrap(fmt::format("Server sendet keine Daten mehr ({})", timeout_text(http.stall_timeout())));

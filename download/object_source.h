@@ -36,7 +36,10 @@ struct SourceEnd {
   // one of reading (or of the sink), not of opening.
   bool opened = false;
   // Not opened because the server answers a range request with the whole
-  // object: the transfer cannot continue, only start again from 0.
+  // object, or refuses the range as not satisfiable: the transfer cannot
+  // continue, only start again from 0. Any other failure to open (no
+  // connection, a missing file, a silent server) says nothing about the
+  // partial file.
   bool cannot_continue = false;
 };
 

@@ -79,6 +79,24 @@ TEST_F(FetchObject, RangeAnsweredWithTheWholeObjectStartsOverFromZeroOnce) {
   EXPECT_EQ(requests[1].range, "");
 }
 
+TEST_F(FetchObject, RangeRefusedAsNotSatisfiableStartsOverFromZero) {
+  const std::string content = test::object_bytes(3000);
+  const FileEntry entry = test::entry_for("a.bin", content);
+  ObjectServer server([&](const ObjectServer::Request& request, ObjectServer::Reply& reply) {
+    if (!request.range.empty()) {
+      reply.head(416, 0);
+      return;
+    }
+    ObjectServer::serve(content, request, reply);
+  });
+  test::write_text(partial(entry), content.substr(0, 1000));
+  auto job = job_at(server.base_url(), entry);
+
+  ASSERT_TRUE(fetch(*job, entry));
+  EXPECT_EQ(test::read_text(object(entry)), content);
+  EXPECT_EQ(server.requests().size(), 2u);
+}
+
 TEST_F(FetchObject, ShortBodyFailsAndTheNextAttemptContinuesFromThePartial) {
   const std::string content = test::object_bytes(4000);
   const FileEntry entry = test::entry_for("daten/kurz.bin", content);
