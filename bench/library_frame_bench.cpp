@@ -50,7 +50,11 @@ class LibraryTab {
     app_context.data_dir = dir_;
     app_context.scanner = [library = make_library(n)](const Config&, std::stop_token) { return library; };
     app_ = std::make_unique<App>(app_context);
-    while (app_->scan_running()) app_->begin_frame();
+    // A large library's rows come from the filter job once the scan is in.
+    while (app_->scan_running() || app_->library_filtering()) {
+      app_->begin_frame();
+      app_->library_rows();
+    }
     app_->select_entry("spiel-0");
     for (int i = 0; i < 3; ++i) frame();  // layout settles
   }

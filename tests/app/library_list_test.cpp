@@ -82,7 +82,8 @@ TEST_F(LibraryListTest, RowsAreRebuiltOnlyWhenWhatTheyShowChanges) {
        [&] { (*app_->update_statuses()->lock())["b"] = {UpdateStatus::Kind::Available, "srv", ""}; }, true},
       {"another status, no update",
        [&] { (*app_->update_statuses()->lock())["c"] = {UpdateStatus::Kind::UpToDate, "", ""}; }, false},
-      {"a scan starts", [&] { app_->start_scan(); }, true},
+      {"a scan starts (only the spinner changes, read live)",
+       [&] { app_->start_scan(); EXPECT_TRUE(app_->library_rows().spinner); }, false},
       {"its result arrives", [&] { ASSERT_TRUE(wait_until([&] { app_->begin_frame(); return !app_->scan_running(); })); }, true},
   };
   auto before = rebuilds();
