@@ -164,8 +164,9 @@ class App {
   std::shared_ptr<const LibrarySnapshot> library_ = make_library_snapshot({});
   std::unordered_map<std::string, std::size_t> entry_index_;  // id → position in library_
   // Its jobs run on tasks_, which is joined before this goes.
-  LibraryList library_list_{[this](std::string name, TaskRunner::Job job) { tasks_.start(std::move(name), std::move(job)); },
-                            context_.repaint};
+  LibraryList library_list_{
+      [this](std::string name, TaskRunner::Job job) { tasks_.start(std::move(name), std::move(job)); },
+      context_.repaint};
   std::uint64_t update_check_runs_ = 0;
 
   Tab tab_ = Tab::Library;

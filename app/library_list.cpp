@@ -42,8 +42,8 @@ const LibraryListView& LibraryList::view(const App& app) {
   rows(Inputs{app.library_snapshot(), ui.search_text, ui.filter, running_set(app), ids_with_update(app)});
   // Read live rather than filtered: the spinner shows in the frame the scan starts.
   view_.spinner = app.scan_running();
-  view_.empty_text.reset();
-  if (app.library().empty() && !view_.spinner) view_.empty_text = kEmptyLibraryText;
+  if (!app.library().empty() || view_.spinner) view_.empty_text.reset();
+  else if (!view_.empty_text) view_.empty_text = kEmptyLibraryText;
   return view_;
 }
 

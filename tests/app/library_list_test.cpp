@@ -159,6 +159,19 @@ TEST_F(LibraryListTest, EscapeClearsTheSearch) {
   EXPECT_EQ(ids(), std::vector<std::string>{"a"});
 }
 
+// The cached view reads these live, not from its rows.
+TEST_F(LibraryListTest, SpinnerAndEmptyTextFollowTheScanAtOnce) {
+  open({});
+  EXPECT_FALSE(app_->library_rows().spinner);
+  EXPECT_TRUE(app_->library_rows().empty_text);
+  app_->start_scan();
+  EXPECT_TRUE(app_->library_rows().spinner);
+  EXPECT_FALSE(app_->library_rows().empty_text);
+  ASSERT_TRUE(wait_until([&] { app_->begin_frame(); return !app_->scan_running(); }));
+  EXPECT_FALSE(app_->library_rows().spinner);
+  EXPECT_TRUE(app_->library_rows().empty_text);
+}
+
 TEST_F(LibraryListTest, ActionsThatChangeWhatIsShownAskForAFrame) {
   open({game("a", "Alpha"), game("b", "Beta")});
   const std::pair<const char*, std::function<void()>> actions[] = {
