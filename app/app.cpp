@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/saturating.h"
-#include "library/lower_case.h"
 #include "library/scan.h"
 
 namespace ludorin {
@@ -58,27 +57,23 @@ void App::take_scan_result() {
   if (!scan_receiver_) return;
   auto result = scan_receiver_->try_receive();
   if (!result) return;
-  const bool was_empty = library_.empty();
+  const bool was_empty = library().empty();
   set_library(std::move(*result));
   scan_receiver_.reset();
   if (was_empty && config_.check_updates_on_start) start_update_checks();
 }
 
 void App::set_library(std::vector<LibraryEntry> library) {
-  library_ = std::move(library);
-  lowered_names_.clear();
-  lowered_names_.reserve(library_.size());
+  library_ = make_library_snapshot(std::move(library));
   entry_index_.clear();
-  for (std::size_t i = 0; i < library_.size(); ++i) {
-    lowered_names_.push_back(lower_case(library_[i].name));
-    entry_index_.emplace(library_[i].id, i);  // the first of a repeated id, as a search from the front finds
-  }
-  ++library_generation_;
+  const auto& entries = library_->entries;
+  // The first of a repeated id wins, as a search from the front finds.
+  for (std::size_t i = 0; i < entries.size(); ++i) entry_index_.emplace(entries[i].id, i);
 }
 
 const LibraryEntry* App::find_entry(const std::string& id) const {
   const auto it = entry_index_.find(id);
-  return it == entry_index_.end() ? nullptr : &library_[it->second];
+  return it == entry_index_.end() ? nullptr : &library_->entries[it->second];
 }
 
 void App::take_install_completed() {

@@ -74,7 +74,9 @@ class App {
   // --- library -------------------------------------------------------------
   void start_scan();
   bool scan_running() const { return scan_receiver_.has_value(); }
-  const std::vector<LibraryEntry>& library() const { return library_; }
+  const std::vector<LibraryEntry>& library() const { return library_->entries; }
+  // The library as shared with the filter job.
+  const std::shared_ptr<const LibrarySnapshot>& library_snapshot() const { return library_; }
   const LibraryEntry* find_entry(const std::string& id) const;
   void start_entry(const LibraryEntry& entry);
   void open_folder(const LibraryEntry& entry);
@@ -84,12 +86,13 @@ class App {
   LibraryViewState& library_view_state() { return library_view_; }
   const LibraryViewState& library_view_state() const { return library_view_; }
   // Each entry's name lower-cased once, when its scan result arrived.
-  const std::vector<std::string>& lowered_names() const { return lowered_names_; }
-  // Counts replacements of the library, so derived data knows when to rebuild.
-  std::uint64_t library_generation() const { return library_generation_; }
-  // The library list's rows, rebuilt only when what they show changes.
+  const std::vector<std::string>& lowered_names() const { return library_->lowered_names; }
+  // The library list's rows, rebuilt only when what they show changes; with a
+  // large library the previous rows until the filter job has delivered.
   const LibraryListView& library_rows() { return library_list_.view(*this); }
   std::uint64_t library_list_rebuilds() const { return library_list_.rebuilds(); }
+  // The rows shown are older than the state: the filter job has not delivered.
+  bool library_filtering() const { return library_list_.filtering(); }
 
   // Keyboard and mouse actions of the library tab.
   void select_entry(const std::string& id);
@@ -158,11 +161,12 @@ class App {
   std::shared_ptr<NoticeQueue> notice_queue_;
 
   std::optional<OneShot<std::vector<LibraryEntry>>::Receiver> scan_receiver_;
-  std::vector<LibraryEntry> library_;
-  std::vector<std::string> lowered_names_;
+  std::shared_ptr<const LibrarySnapshot> library_ = make_library_snapshot({});
   std::unordered_map<std::string, std::size_t> entry_index_;  // id → position in library_
-  std::uint64_t library_generation_ = 0;
-  LibraryList library_list_;
+  // Its jobs run on tasks_, which is joined before this goes.
+  LibraryList library_list_{
+      [this](std::string name, TaskRunner::Job job) { tasks_.start(std::move(name), std::move(job)); },
+      context_.repaint};
   std::uint64_t update_check_runs_ = 0;
 
   Tab tab_ = Tab::Library;

@@ -1,38 +1,89 @@
 #pragma once
 // The library list's rows, kept between frames and rebuilt only when what
 // they show changes: the library, the search text, the filter, the running
-// set or the update statuses. A frame with 10,000 entries then costs what one
-// with 10 does.
+// set or the update statuses. A large library is filtered by a job in the
+// background, so a keystroke in the search field never waits for it; the
+// previous rows stay on screen until the job's rows arrive.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/library_view.h"
+#include "core/guarded.h"
+#include "core/task_runner.h"
 
 namespace ludorin {
 
+// Below this many entries a rebuild costs less than handing it to a job, and
+// the new rows show in the same frame.
+inline constexpr std::size_t kInlineFilterLimit = 2000;
+
 class LibraryList {
  public:
-  // The rows for App's current state.
-  const LibraryListView& view(const App& app);
-  // How often the rows were built; the tests read it.
-  std::uint64_t rebuilds() const { return rebuilds_; }
+  // Runs a job in the background, as TaskRunner::start does.
+  using StartJob = std::function<void(std::string name, TaskRunner::Job job)>;
 
- private:
+  // Everything the rows show.
   struct Inputs {
-    std::uint64_t library_generation = 0;
-    bool scanning = false;
+    std::shared_ptr<const LibrarySnapshot> library;  // compared by identity: a new scan is a new snapshot
     std::string search_text;
     LibraryFilter filter = LibraryFilter::All;
     std::set<std::string> running;
     std::set<std::string> updates;
     bool operator==(const Inputs&) const = default;
   };
-  static Inputs inputs_of(const App& app);
 
-  std::optional<Inputs> built_for_;
+  // `repaint` is called from the job once its rows are ready to be taken.
+  LibraryList(StartJob start_job, std::function<void()> repaint, std::size_t inline_limit = kInlineFilterLimit);
+
+  // The rows for `inputs`; while a job filters for them, the previous rows.
+  // `view.source` keeps whatever the rows point into alive.
+  const LibraryListView& rows(Inputs inputs);
+  // The same for App's current state, with its spinner and empty-library text.
+  const LibraryListView& view(const App& app);
+
+  // How often a rebuild was started; the tests read it.
+  std::uint64_t rebuilds() const { return rebuilds_; }
+  // Whether the rows shown are older than the last inputs.
+  bool filtering() const { return shown_ != requested_; }
+
+ private:
+  struct Request {
+    std::uint64_t generation = 0;
+    Inputs inputs;
+  };
+  struct Result {
+    std::uint64_t generation = 0;
+    std::shared_ptr<const LibrarySnapshot> library;
+    std::vector<LibraryRow> rows;
+  };
+  // Between the UI thread and the one filter job.
+  struct Exchange {
+    std::uint64_t latest = 0;        // the generation worth delivering
+    std::optional<Request> pending;  // the newest inputs no job has taken yet
+    std::optional<Result> done;
+    bool job_running = false;
+  };
+
+  static std::vector<LibraryRow> build(const Inputs& inputs);
+  static void run_job(Guarded<Exchange>& exchange, const std::function<void()>& repaint, std::stop_token stop);
+  void take_result();
+  void post(Request request);
+
+  StartJob start_job_;
+  std::function<void()> repaint_;
+  std::size_t inline_limit_;
+  std::shared_ptr<Guarded<Exchange>> exchange_ = std::make_shared<Guarded<Exchange>>();
+
+  std::optional<Inputs> requested_for_;
+  std::uint64_t requested_ = 0;  // generation of requested_for_
+  std::uint64_t shown_ = 0;      // generation of the rows in view_
   LibraryListView view_;
   std::uint64_t rebuilds_ = 0;
 };

@@ -43,26 +43,39 @@ std::set<std::string> ids_with_update(const App& app) {
   return updates;
 }
 
+std::shared_ptr<const LibrarySnapshot> make_library_snapshot(std::vector<LibraryEntry> entries) {
+  auto snapshot = std::make_shared<LibrarySnapshot>();
+  snapshot->lowered_names.reserve(entries.size());
+  for (const LibraryEntry& e : entries) snapshot->lowered_names.push_back(lower_case(e.name));
+  snapshot->entries = std::move(entries);
+  return snapshot;
+}
+
+std::vector<LibraryRow> filter_rows(const LibrarySnapshot& library, LibraryFilter filter,
+                                    std::string_view lowered_search, const std::set<std::string>& running,
+                                    const std::set<std::string>& updates) {
+  static constexpr std::string_view kMarks[] = {"", "  (läuft)", "  (Update)", "  (läuft)  (Update)"};
+  std::vector<LibraryRow> rows;
+  for (std::size_t i = 0; i < library.entries.size(); ++i) {
+    const LibraryEntry& e = library.entries[i];
+    if (!entry_visible(e, library.lowered_names[i], filter, lowered_search)) continue;
+    const std::size_t marks = (running.contains(e.id) ? 1 : 0) + (updates.contains(e.id) ? 2 : 0);
+    rows.push_back(LibraryRow{e.id, e.name, kMarks[marks]});
+  }
+  return rows;
+}
+
 LibraryListView library_list_view(const App& app, const std::set<std::string>& running,
                                   const std::set<std::string>& updates) {
   LibraryListView view;
   view.spinner = app.scan_running();
-  if (app.library().empty()) {
+  view.source = app.library_snapshot();
+  if (view.source->entries.empty()) {
     if (!view.spinner) view.empty_text = kEmptyLibraryText;
     return view;
   }
   const LibraryViewState& ui = app.library_view_state();
-  const std::string search = lower_case(ui.search_text);
-  const auto& library = app.library();
-  const auto& lowered = app.lowered_names();
-  view.rows.reserve(library.size());
-  for (std::size_t i = 0; i < library.size(); ++i) {
-    const LibraryEntry& e = library[i];
-    if (!entry_visible(e, lowered[i], ui.filter, search)) continue;
-    static constexpr std::string_view kMarks[] = {"", "  (läuft)", "  (Update)", "  (läuft)  (Update)"};
-    const std::size_t marks = (running.contains(e.id) ? 1 : 0) + (updates.contains(e.id) ? 2 : 0);
-    view.rows.push_back(LibraryRow{e.id, e.name, kMarks[marks]});
-  }
+  view.rows = filter_rows(*view.source, ui.filter, lower_case(ui.search_text), running, updates);
   return view;
 }
 

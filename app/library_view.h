@@ -2,6 +2,7 @@
 // What the library tab shows: the list on the left and the details of the
 // selected entry, as plain data built from App each frame.
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -34,8 +35,18 @@ struct FilterButton {
   bool operator==(const FilterButton&) const = default;
 };
 
-// One visible entry. The texts point into App's library, so building the
-// rows copies no names; the rows are rebuilt whenever the library changes.
+// One scan result, with each name lower-cased once for the search. Shared
+// read-only between the UI thread and the filter job, and kept alive by
+// every row list that points into it.
+struct LibrarySnapshot {
+  std::vector<LibraryEntry> entries;
+  std::vector<std::string> lowered_names;
+};
+
+std::shared_ptr<const LibrarySnapshot> make_library_snapshot(std::vector<LibraryEntry> entries);
+
+// One visible entry. The texts point into a LibrarySnapshot, so building the
+// rows copies no names.
 struct LibraryRow {
   std::string_view id;
   std::string_view name;
@@ -49,6 +60,8 @@ struct LibraryListView {
   std::vector<LibraryRow> rows;
   // The empty-library text: only when the list is empty and no scan runs.
   std::optional<std::string> empty_text;
+  // What `rows` point into.
+  std::shared_ptr<const LibrarySnapshot> source;
 };
 
 std::vector<FilterButton> filter_buttons(LibraryFilter current);
@@ -57,6 +70,11 @@ std::vector<FilterButton> filter_buttons(LibraryFilter current);
 // the already lower-cased search text (empty: every name).
 bool entry_visible(const LibraryEntry& entry, std::string_view lowered_name, LibraryFilter filter,
                    std::string_view lowered_search);
+
+// The visible entries of `library` in list order, with their marks.
+std::vector<LibraryRow> filter_rows(const LibrarySnapshot& library, LibraryFilter filter,
+                                    std::string_view lowered_search, const std::set<std::string>& running,
+                                    const std::set<std::string>& updates);
 
 // Copies of the shared sets the rows mark, taken under their locks.
 std::set<std::string> running_set(const App& app);

@@ -47,19 +47,30 @@ void draw_stats(const std::vector<StatRow>& rows) {
 
 // One row of the list. The name is drawn as plain text over an unlabelled
 // selectable: as a widget label, everything from a "##" in a name on would
-// be taken for its id and not shown. A name too long for the row is cut with
-// "…" and shown whole on hover; the running and update marks stay visible.
+// be taken for its id and not shown. It goes straight into the draw list,
+// since as a text item it would be measured and laid out once more per row.
+// A name too long for the row is cut with "…" and shown whole on hover; the
+// running and update marks stay visible.
 bool entry_row(const LibraryRow& row, bool selected) {
-  const ImVec2 pos = ImGui::GetCursorPos();
+  const ImVec2 pos = ImGui::GetCursorScreenPos();
   const float width = ImGui::GetContentRegionAvail().x;
   const bool clicked = ImGui::Selectable("##entry", selected);
   const bool hovered = ImGui::IsItemHovered();
-  ImGui::SetCursorPos(pos);
-  const float marks_width = text_width(row.marks);
-  const std::string name = fit_with_ellipsis(row.name, width - marks_width, text_width);
-  const std::string shown = name + std::string(row.marks);
-  ImGui::TextUnformatted(shown.c_str(), shown.c_str() + shown.size());
-  if (hovered && name != row.name) {
+  const float marks_width = row.marks.empty() ? 0.0f : text_width(row.marks);
+  std::string_view name = row.name;
+  float name_width = text_width(name);
+  std::string cut;
+  if (name_width > width - marks_width) {
+    cut = fit_with_ellipsis(row.name, width - marks_width, text_width);
+    name = cut;
+    name_width = text_width(name);
+  }
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
+  draw->AddText(pos, colour, name.data(), name.data() + name.size());
+  if (!row.marks.empty())
+    draw->AddText(ImVec2(pos.x + name_width, pos.y), colour, row.marks.data(), row.marks.data() + row.marks.size());
+  if (hovered && !cut.empty()) {
     ImGui::BeginTooltip();
     ImGui::TextUnformatted(row.name.data(), row.name.data() + row.name.size());
     ImGui::EndTooltip();

@@ -82,7 +82,8 @@ TEST_F(LibraryListTest, RowsAreRebuiltOnlyWhenWhatTheyShowChanges) {
        [&] { (*app_->update_statuses()->lock())["b"] = {UpdateStatus::Kind::Available, "srv", ""}; }, true},
       {"another status, no update",
        [&] { (*app_->update_statuses()->lock())["c"] = {UpdateStatus::Kind::UpToDate, "", ""}; }, false},
-      {"a scan starts", [&] { app_->start_scan(); }, true},
+      {"a scan starts (only the spinner changes, read live)",
+       [&] { app_->start_scan(); EXPECT_TRUE(app_->library_rows().spinner); }, false},
       {"its result arrives", [&] { ASSERT_TRUE(wait_until([&] { app_->begin_frame(); return !app_->scan_running(); })); }, true},
   };
   auto before = rebuilds();
@@ -156,6 +157,19 @@ TEST_F(LibraryListTest, EscapeClearsTheSearch) {
   EXPECT_TRUE(app_->library_rows().rows.empty());
   app_->clear_search();
   EXPECT_EQ(ids(), std::vector<std::string>{"a"});
+}
+
+// The cached view reads these live, not from its rows.
+TEST_F(LibraryListTest, SpinnerAndEmptyTextFollowTheScanAtOnce) {
+  open({});
+  EXPECT_FALSE(app_->library_rows().spinner);
+  EXPECT_TRUE(app_->library_rows().empty_text);
+  app_->start_scan();
+  EXPECT_TRUE(app_->library_rows().spinner);
+  EXPECT_FALSE(app_->library_rows().empty_text);
+  ASSERT_TRUE(wait_until([&] { app_->begin_frame(); return !app_->scan_running(); }));
+  EXPECT_FALSE(app_->library_rows().spinner);
+  EXPECT_TRUE(app_->library_rows().empty_text);
 }
 
 TEST_F(LibraryListTest, ActionsThatChangeWhatIsShownAskForAFrame) {

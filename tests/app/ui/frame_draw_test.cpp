@@ -23,9 +23,11 @@ class FrameDraw : public ::testing::Test {
     context.clock = &clock_;
     context.scanner = [library](const Config&, std::stop_token) { return library; };
     auto app = std::make_unique<App>(context);
+    // A large library's rows come from a job once the scan is in.
     EXPECT_TRUE(test::wait_until([&] {
       app->begin_frame();
-      return !app->scan_running();
+      app->library_rows();
+      return !app->scan_running() && !app->library_filtering();
     }));
     return app;
   }
