@@ -1,34 +1,316 @@
 #include "download/download_manager.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <system_error>
+
+#include "core/saturating.h"
+#include "download/fetch_object.h"
+#include "download/object_store.h"
+#include "install/install_release.h"
+#include "server/release_id.h"
 
 namespace ludorin {
 
-DownloadManager::DownloadManager(SharedState& state, RunningIds& running_ids, std::function<void()> repaint)
-    : state_(state), running_ids_(running_ids), repaint_(std::move(repaint)) {}
+namespace fs = std::filesystem;
 
-void DownloadManager::apply_download_settings(std::uint64_t speed_limit_bytes, std::uint64_t max_parallel) {
-  speed_limit_bytes_.store(speed_limit_bytes);
-  max_parallel_.store(std::max<std::uint64_t>(max_parallel, 1));
+namespace {
+
+constexpr std::chrono::milliseconds kAdmissionPoll{500};
+
+bool is_running(DownloadState s) { return s == DownloadState::Waiting || s == DownloadState::Downloading; }
+
+}  // namespace
+
+DownloadManager::DownloadManager(SharedState& state, RunningIds& running_ids, std::function<void()> repaint,
+                                 TaskRunner& tasks, DownloadManagerOptions options)
+    : state_(state),
+      running_ids_(running_ids),
+      repaint_(std::move(repaint)),
+      tasks_(tasks),
+      options_(std::move(options)),
+      clock_(options_.clock != nullptr ? *options_.clock : system_clock()),
+      limiter_(clock_, options_.sleep) {
+  if (!repaint_) repaint_ = [] {};
+  if (!options_.installer)
+    options_.installer = [](const InstallRequest& request, const fs::path& folder) {
+      return install_release(request, folder);
+    };
+  if (!options_.start_thread)
+    options_.start_thread = [this](std::string name, TaskRunner::Job job) { tasks_.start(std::move(name), std::move(job)); };
 }
 
-void DownloadManager::add_job(std::shared_ptr<DownloadJob> job) {
-  jobs_.lock()->push_back(std::move(job));
-  if (repaint_) repaint_();
+HttpClient& DownloadManager::http() { return options_.http != nullptr ? *options_.http : shared_http_client(); }
+
+TransferContext DownloadManager::transfer_context() {
+  return TransferContext{clock_, http(), limiter_, speed_limit_bytes_, bytes_this_run, repaint_};
+}
+
+// --- the list --------------------------------------------------------------
+
+std::shared_ptr<DownloadJob> DownloadManager::enqueue_install(InstallRequest request) {
+  std::shared_ptr<DownloadJob> job;
+  {
+    // Checked and appended under one lock: two callers queueing the same
+    // release at once get one job.
+    auto jobs = jobs_.lock();
+    const bool taken = std::any_of(jobs->begin(), jobs->end(), [&](const auto& j) {
+      return j->id == request.release.id && is_unfinished(j->status().state);
+    });
+    if (taken) return nullptr;
+    job = std::make_shared<DownloadJob>(std::move(request), next_number_++);
+    jobs->push_back(job);
+  }
+  repaint_();
+  start_job(job);
+  return job;
 }
 
 std::vector<std::shared_ptr<DownloadJob>> DownloadManager::jobs() { return jobs_.copy(); }
 
+void DownloadManager::add_job(std::shared_ptr<DownloadJob> job) {
+  jobs_.lock()->push_back(std::move(job));
+  repaint_();
+}
+
+void DownloadManager::remove_finished() {
+  auto jobs = jobs_.lock();
+  std::erase_if(*jobs, [](const auto& j) { return !is_unfinished(j->status().state); });
+}
+
 bool DownloadManager::any_job_active() {
   auto jobs = jobs_.lock();
-  return std::any_of(jobs->begin(), jobs->end(),
-                     [](const auto& j) { return j->state.load() == DownloadState::Downloading; });
+  return std::any_of(jobs->begin(), jobs->end(), [](const auto& j) {
+    const DownloadState s = j->status().state;
+    return s == DownloadState::Waiting || s == DownloadState::Downloading || s == DownloadState::Installing;
+  });
 }
 
 bool DownloadManager::has_unfinished_job(const std::string& id) {
   auto jobs = jobs_.lock();
   return std::any_of(jobs->begin(), jobs->end(),
-                     [&](const auto& j) { return j->id == id && is_unfinished(j->state.load()); });
+                     [&](const auto& j) { return j->id == id && is_unfinished(j->status().state); });
+}
+
+void DownloadManager::apply_download_settings(std::uint64_t speed_limit_bytes, std::uint64_t max_parallel) {
+  speed_limit_bytes_.store(speed_limit_bytes);
+  max_parallel_.store(std::max<std::uint64_t>(max_parallel, 1));
+  wake_waiters();
+}
+
+// --- the user's actions ----------------------------------------------------
+
+void DownloadManager::pause_job(const std::shared_ptr<DownloadJob>& job) {
+  {
+    std::lock_guard lock(job->state_mutex_);
+    if (!is_running(job->status_.state)) return;
+    job->control = JobControl::Pause;
+    if (job->status_.state == DownloadState::Waiting) job->status_ = {DownloadState::Paused};
+  }
+  // A paused job at the front of the wait queue steps aside at once.
+  wake_waiters();
+  repaint_();
+}
+
+void DownloadManager::resume_job(const std::shared_ptr<DownloadJob>& job) {
+  if (job->status().state != DownloadState::Paused) return;
+  start_job(job);
+}
+
+void DownloadManager::cancel_job(const std::shared_ptr<DownloadJob>& job) {
+  bool stopped_here = false;
+  {
+    std::lock_guard lock(job->state_mutex_);
+    const DownloadState s = job->status_.state;
+    if (!is_running(s) && s != DownloadState::Paused) return;
+    job->control = JobControl::Cancel;
+    if (s != DownloadState::Downloading) {
+      job->status_ = {DownloadState::Cancelled};
+      stopped_here = true;
+    }
+  }
+  if (stopped_here) {
+    // Not while another process transfers into the same folder.
+    const fs::path folder = job_folder(options_.downloads_dir, job->id);
+    if (check_release_id(job->id)) {
+      auto lock = platform::FileLock::try_lock(job_lock_path(folder));
+      if (lock && *lock) remove_job_folder(folder);
+    }
+  }
+  wake_waiters();
+  repaint_();
+}
+
+std::shared_ptr<DownloadJob> DownloadManager::retry_job(const std::shared_ptr<DownloadJob>& job) {
+  if (job->status().state != DownloadState::Failed) return nullptr;
+  return enqueue_install(job->request);
+}
+
+// --- workers ---------------------------------------------------------------
+
+void DownloadManager::start_job(const std::shared_ptr<DownloadJob>& job) {
+  std::uint64_t run = 0;
+  {
+    std::lock_guard lock(job->state_mutex_);
+    run = job->run_ = next_run_++;
+    job->control = JobControl::Run;
+    job->status_ = {DownloadState::Waiting};
+  }
+  wait_queue_.lock()->push_back(Ticket{run, job});
+  try {
+    options_.start_thread(fmt::format("download-{}", job->number), [this, job, run](std::stop_token stop) {
+      std::stop_callback on_stop(stop, [this, &job] { stop_job(*job); });
+      run_job(job, run);
+    });
+  } catch (const std::system_error& e) {
+    fail_to_start(*job, run, os_error_text(e.code()));
+  } catch (const std::exception& e) {
+    fail_to_start(*job, run, e.what());
+  }
+}
+
+void DownloadManager::fail_to_start(DownloadJob& job, std::uint64_t run, std::string message) {
+  {
+    std::lock_guard slot(slot_mutex_);
+    leave_wait_queue(run);
+  }
+  job.set_status({DownloadState::Failed, std::move(message)});
+  wake_waiters();
+  repaint_();
+}
+
+void DownloadManager::stop_job(DownloadJob& job) {
+  {
+    std::lock_guard lock(job.state_mutex_);
+    JobControl run = JobControl::Run;
+    job.control.compare_exchange_strong(run, JobControl::Pause);
+    if (job.status_.state == DownloadState::Waiting) job.status_ = {DownloadState::Paused};
+  }
+  wake_waiters();
+}
+
+void DownloadManager::run_job(const std::shared_ptr<DownloadJob>& job, std::uint64_t run) {
+  if (!admit(*job, run)) {
+    repaint_();
+    return;
+  }
+  repaint_();
+  const auto t0 = clock_.mono();
+  const fs::path folder = job_folder(options_.downloads_dir, job->id);
+  std::optional<platform::FileLock> lock;
+  const Status fetched = transfer(*job, folder, lock);
+  const auto t1 = clock_.mono();
+  job->end_transfer(t1 > t0 ? std::chrono::duration<double>(t1 - t0).count() : 0.0);
+
+  JobStatus outcome;
+  const JobControl control = job->control.load();
+  if (!fetched) {
+    outcome = {DownloadState::Failed, fetched.error().text()};
+  } else if (control == JobControl::Pause) {
+    outcome = {DownloadState::Paused};
+  } else if (control == JobControl::Cancel) {
+    remove_job_folder(folder);
+    outcome = {DownloadState::Cancelled};
+  } else {
+    outcome = install(*job, folder);
+  }
+  // Released before the state says so, so that a cancel of the paused job
+  // can take the folder.
+  lock.reset();
+  if (outcome.state != DownloadState::Paused) record(*job, outcome.state == DownloadState::Done);
+  if (outcome.state == DownloadState::Done) installed_flag = true;
+  job->set_status(std::move(outcome));
+  {
+    std::lock_guard slot(slot_mutex_);
+    --running_;
+  }
+  slot_freed_.notify_all();
+  repaint_();
+}
+
+bool DownloadManager::admit(DownloadJob& job, std::uint64_t run) {
+  std::unique_lock slot(slot_mutex_);
+  while (true) {
+    bool front = false;
+    {
+      auto queue = wait_queue_.lock();
+      front = !queue->empty() && queue->front().run == run;
+    }
+    enum { Wait, Admitted, Leave } verdict = Wait;
+    {
+      // The job's state lock is taken alone everywhere else, so a pause or
+      // cancel either comes before admission (and the worker leaves) or
+      // after it (and the transfer sees it).
+      std::lock_guard state(job.state_mutex_);
+      if (job.control.load() != JobControl::Run || job.run_ != run) {
+        verdict = Leave;
+      } else if (front && running_ < max_parallel_.load()) {
+        job.status_ = {DownloadState::Downloading};
+        verdict = Admitted;
+      }
+    }
+    if (verdict == Admitted) break;
+    if (verdict == Leave) {
+      leave_wait_queue(run);
+      slot.unlock();
+      slot_freed_.notify_all();  // the next one may be at the front now
+      return false;
+    }
+    slot_freed_.wait_for(slot, kAdmissionPoll);
+  }
+  ++running_;
+  wait_queue_.lock()->pop_front();
+  return true;
+}
+
+void DownloadManager::leave_wait_queue(std::uint64_t run) {
+  auto queue = wait_queue_.lock();
+  std::erase_if(*queue, [run](const Ticket& t) { return t.run == run; });
+}
+
+void DownloadManager::wake_waiters() {
+  { std::lock_guard slot(slot_mutex_); }
+  slot_freed_.notify_all();
+}
+
+Status DownloadManager::transfer(DownloadJob& job, const fs::path& folder, std::optional<platform::FileLock>& lock) {
+  // The id names a folder that is removed as a whole later on.
+  if (auto id = check_release_id(job.id); !id) return id;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return fail(os_error_text(ec));
+  auto locked = platform::FileLock::try_lock(job_lock_path(folder));
+  if (!locked) return fail(locked.error());
+  if (!*locked) return fail(fmt::format("Download von {} läuft bereits in einem anderen Ludorin-Prozess", job.id));
+  lock.emplace(std::move(**locked));
+
+  job.done_bytes = present_bytes(job.request.fetch_list, folder);
+  const TransferContext context = transfer_context();
+  for (const FileEntry& entry : job.request.fetch_list) {
+    if (job.control.load() != JobControl::Run) break;
+    if (auto fetched = fetch_object(context, job, entry, folder); !fetched) return fetched;
+  }
+  return {};
+}
+
+JobStatus DownloadManager::install(DownloadJob& job, const fs::path& folder) {
+  job.set_status({DownloadState::Installing});
+  repaint_();
+  if (running_ids_.lock()->contains(job.id))
+    return {DownloadState::Failed, "Spiel läuft gerade. Bitte beenden und erneut versuchen."};
+  if (auto installed = options_.installer(job.request, folder); !installed)
+    return {DownloadState::Failed, installed.error().text()};
+  remove_job_folder(folder);
+  return {DownloadState::Done};
+}
+
+void DownloadManager::record(const DownloadJob& job, bool ok) {
+  DownloadRecord record{job.name, job.done_bytes.load(), job.active_seconds(), clock_.unix_seconds(), ok};
+  auto state = state_.lock();
+  if (ok) state->total_downloaded = saturating_add(state->total_downloaded, record.bytes);
+  append_history(*state, std::move(record));
+  if (options_.state_file) (void)save_state(*options_.state_file, *state);
 }
 
 }  // namespace ludorin

@@ -1,31 +1,81 @@
 #pragma once
-// The download queue as the rest of the program sees it: its jobs, the
-// install-completed flag and the byte counter of this run.
+// The download queue: every installation and update goes through it. A job
+// waits for a run slot (strictly in queue order), fetches the objects its
+// release still needs into the object store, installs, and records its
+// outcome in the shared state. Each run of a job is one worker thread,
+// started through the task runner.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
+#include "core/clock.h"
+#include "core/error.h"
 #include "core/guarded.h"
+#include "core/paths.h"
 #include "core/state.h"
+#include "core/task_runner.h"
+#include "download/download_job.h"
 #include "download/download_state.h"
+#include "download/speed_limiter.h"
+#include "download/transfer_context.h"
+#include "install/plan_install.h"
 #include "launch/running_ids.h"
+#include "platform/file_lock.h"
+#include "server/http_client.h"
 
 namespace ludorin {
 
-struct DownloadJob {
-  DownloadJob(std::string id, std::string name) : id(std::move(id)), name(std::move(name)) {}
-  const std::string id;
-  const std::string name;
-  std::atomic<DownloadState> state{DownloadState::Waiting};
+using Installer = std::function<Status(const InstallRequest&, const std::filesystem::path& job_folder)>;
+
+struct DownloadManagerOptions {
+  const Clock* clock = nullptr;  // null: the real clock
+  HttpClient* http = nullptr;    // null: shared_http_client()
+  // Where outcome records are saved; none: kept in memory only.
+  std::optional<DataDir> state_file;
+  Installer installer;                  // null: install_release
+  std::filesystem::path downloads_dir;  // the object store: {data dir}/downloads
+  // How a limited transfer waits for the bucket to fill; null: it sleeps.
+  Sleeper sleep;
+  // Starts a worker thread; null: the task runner. It reports a thread
+  // that cannot be created by throwing, as std::thread does.
+  std::function<void(std::string name, TaskRunner::Job)> start_thread;
 };
 
 class DownloadManager {
  public:
-  DownloadManager(SharedState& state, RunningIds& running_ids, std::function<void()> repaint);
+  // Workers run on `tasks` and use everything handed in here: stop and join
+  // the runner before any of it goes. A stop through the runner acts like
+  // a pause: partial files stay and nothing is recorded.
+  DownloadManager(SharedState& state, RunningIds& running_ids, std::function<void()> repaint, TaskRunner& tasks,
+                  DownloadManagerOptions options);
+  DownloadManager(const DownloadManager&) = delete;
+  DownloadManager& operator=(const DownloadManager&) = delete;
+
+  // Queues the request as a new job and starts its worker. A request for
+  // an id that already has an unfinished job is ignored: the result is
+  // then null.
+  std::shared_ptr<DownloadJob> enqueue_install(InstallRequest request);
+
+  // Offered for Waiting and Downloading; a transfer stops after its chunk.
+  void pause_job(const std::shared_ptr<DownloadJob>& job);
+  // Offered for Paused: the same job joins the back of the wait queue.
+  void resume_job(const std::shared_ptr<DownloadJob>& job);
+  // Offered for Waiting, Downloading and Paused.
+  void cancel_job(const std::shared_ptr<DownloadJob>& job);
+  // Offered for Failed: a new job with a copy of its request.
+  std::shared_ptr<DownloadJob> retry_job(const std::shared_ptr<DownloadJob>& job);
+  // Drops finished jobs from the list.
+  void remove_finished();
 
   // Speed limit in bytes per second (0 = none) and parallel downloads (a 0
   // counts as 1); wakes waiting workers so the limits apply at once.
@@ -33,13 +83,18 @@ class DownloadManager {
   std::uint64_t speed_limit_bytes() const { return speed_limit_bytes_.load(); }
   std::uint64_t max_parallel() const { return max_parallel_.load(); }
 
-  void add_job(std::shared_ptr<DownloadJob> job);
+  // Every job of this run in creation order, until removed.
   std::vector<std::shared_ptr<DownloadJob>> jobs();
+  // Puts a job in the list that no worker runs (for views' tests).
+  void add_job(std::shared_ptr<DownloadJob> job);
 
-  // A job is transferring data.
+  // A job is waiting, downloading or installing (a paused one is not).
   bool any_job_active();
   // A job for this entry is waiting, downloading, paused or installing.
   bool has_unfinished_job(const std::string& id);
+
+  const std::filesystem::path& downloads_dir() const { return options_.downloads_dir; }
+  TransferContext transfer_context();
 
   // Raised by a worker after a successful install; the frame loop takes it.
   std::atomic<bool> installed_flag{false};
@@ -47,12 +102,44 @@ class DownloadManager {
   std::atomic<std::uint64_t> bytes_this_run{0};
 
  private:
+  // One place in the wait queue: a run of a job.
+  struct Ticket {
+    std::uint64_t run;
+    std::shared_ptr<DownloadJob> job;
+  };
+
+  void start_job(const std::shared_ptr<DownloadJob>& job);
+  void run_job(const std::shared_ptr<DownloadJob>& job, std::uint64_t run);
+  bool admit(DownloadJob& job, std::uint64_t run);
+  Status transfer(DownloadJob& job, const std::filesystem::path& folder, std::optional<platform::FileLock>& lock);
+  JobStatus install(DownloadJob& job, const std::filesystem::path& folder);
+  void record(const DownloadJob& job, bool ok);
+  void leave_wait_queue(std::uint64_t run);
+  void wake_waiters();
+  // Pause without a user: the worker's stop token was requested.
+  void stop_job(DownloadJob& job);
+  void fail_to_start(DownloadJob& job, std::uint64_t run, std::string message);
+  HttpClient& http();
+
   SharedState& state_;
   RunningIds& running_ids_;
   std::function<void()> repaint_;
+  TaskRunner& tasks_;
+  DownloadManagerOptions options_;
+  const Clock& clock_;
+  SpeedLimiter limiter_;
+
   std::atomic<std::uint64_t> speed_limit_bytes_{0};
   std::atomic<std::uint64_t> max_parallel_{1};
+  std::atomic<std::uint64_t> next_number_{1};
+  std::atomic<std::uint64_t> next_run_{1};
+
   Guarded<std::vector<std::shared_ptr<DownloadJob>>> jobs_;
+  // The slot lock, taken before the wait queue's.
+  std::mutex slot_mutex_;
+  std::condition_variable slot_freed_;
+  std::uint64_t running_ = 0;
+  Guarded<std::deque<Ticket>> wait_queue_;
 };
 
 }  // namespace ludorin

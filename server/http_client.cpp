@@ -80,6 +80,7 @@ Result<std::string> web_origin(const std::string& url) {
 struct Transfer {
   const BodySink* body = nullptr;
   const HeadHandler* head = nullptr;
+  const HttpRequestControl* control = nullptr;
   std::chrono::milliseconds stall_timeout{0};
   std::chrono::steady_clock::time_point last_byte;
   curl_off_t last_body_total = 0;
@@ -176,6 +177,20 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 // Called by curl at least once a second, also while nothing arrives.
 int on_progress(void* user, curl_off_t body_total, curl_off_t, curl_off_t, curl_off_t) {
   auto& t = *static_cast<Transfer*>(user);
+  if (t.control->abort) {
+    try {
+      if (t.control->abort()) {
+        t.stopped = true;
+        return 1;
+      }
+    } catch (const std::bad_alloc&) {
+      t.out_of_memory = true;
+      return 1;
+    } catch (...) {
+      t.exception = std::current_exception();
+      return 1;
+    }
+  }
   const auto now = std::chrono::steady_clock::now();
   // Also counts body bytes curl reads without handing them on (those of a
   // redirect being followed).
@@ -188,10 +203,7 @@ int on_progress(void* user, curl_off_t body_total, curl_off_t, curl_off_t, curl_
   return 1;
 }
 
-std::string duration_text(std::chrono::milliseconds d) {
-  if (d.count() % 1000 == 0) return fmt::format("{} s", d.count() / 1000);
-  return fmt::format("{} ms", d.count());
-}
+constexpr std::string_view kStallCause = "io: no data received for ";
 
 bool is_tls_failure(CURLcode rc) {
   switch (rc) {
@@ -428,6 +440,15 @@ class PooledHandle {
 
 }  // namespace
 
+bool is_stall_error(const Error& error) {
+  return !error.chain().empty() && error.chain().back().starts_with(kStallCause);
+}
+
+std::string timeout_text(std::chrono::milliseconds limit) {
+  if (limit.count() % 1000 == 0) return fmt::format("{} s", limit.count() / 1000);
+  return fmt::format("{} ms", limit.count());
+}
+
 HttpClient::HttpClient(HttpClientOptions options) : options_(std::move(options)) {
   global_init_once();
   shared_ = std::make_unique<Shared>(options_.clock != nullptr ? *options_.clock : system_clock(),
@@ -439,16 +460,18 @@ HttpClient::HttpClient(ProxySettings proxy) : HttpClient(HttpClientOptions{.prox
 HttpClient::~HttpClient() = default;
 
 Result<HttpResponse> HttpClient::get(const std::string& url, const HttpHeaders& request_headers,
-                                     const BodySink& body, const HeadHandler& head) {
+                                     const BodySink& body, const HeadHandler& head,
+                                     const HttpRequestControl& control) {
   try {
-    return perform(url, request_headers, body, head);
+    return perform(url, request_headers, body, head, control);
   } catch (const std::bad_alloc&) {
     return fail(url, Error(std::string("io: out of memory")));
   }
 }
 
 Result<HttpResponse> HttpClient::perform(const std::string& url, const HttpHeaders& request_headers,
-                                         const BodySink& body, const HeadHandler& head) {
+                                         const BodySink& body, const HeadHandler& head,
+                                         const HttpRequestControl& control) {
   // Only well-formed web addresses are fetched; curl would otherwise repair
   // some and speak whatever scheme the text names.
   auto origin = web_origin(url);
@@ -461,6 +484,7 @@ Result<HttpResponse> HttpClient::perform(const std::string& url, const HttpHeade
   Transfer transfer;
   transfer.body = &body;
   transfer.head = &head;
+  transfer.control = &control;
   transfer.stall_timeout = options_.stall_timeout;
   transfer.last_byte = std::chrono::steady_clock::now();
 
@@ -508,6 +532,7 @@ Result<HttpResponse> HttpClient::perform(const std::string& url, const HttpHeade
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+  if (control.max_piece > 0) curl_easy_setopt(h, CURLOPT_BUFFERSIZE, static_cast<long>(control.max_piece));
 
   const CURLcode rc = curl_easy_perform(h);
   if (rc == CURLE_OK) easy.keep_connection();
@@ -524,7 +549,7 @@ Result<HttpResponse> HttpClient::perform(const std::string& url, const HttpHeade
     transfer.response.stopped = true;
     return std::move(transfer.response);
   }
-  if (transfer.stalled) return failed("io: no data received for " + duration_text(options_.stall_timeout));
+  if (transfer.stalled) return failed(std::string(kStallCause) + timeout_text(options_.stall_timeout));
   if (rc != CURLE_OK)
     return failed(describe_failure(rc, error_buffer, transfer.following && !transfer.head_done, h));
   if (!transfer.head_done) {

@@ -53,6 +53,16 @@ using HeadHandler = std::function<bool(const HttpResponse&)>;
 // without error.
 using BodySink = std::function<bool(std::string_view)>;
 
+// What a caller asks of one request beyond its headers.
+struct HttpRequestControl {
+  // The largest piece handed to the body sink at once (the receive
+  // buffer); 0 keeps the client's default.
+  std::size_t max_piece = 0;
+  // Asked while the request runs, at least about once a second even while
+  // nothing arrives; true ends it like a handler returning false.
+  std::function<bool()> abort;
+};
+
 // The client's own time limits. Tests hand in short ones so that a server
 // that never answers fails quickly.
 struct HttpClientOptions {
@@ -81,17 +91,27 @@ class HttpClient {
   // well formed fails with "bad uri: ..." before anything is sent.
   // Statuses of 400 and above are errors ("http status: {code}").
   Result<HttpResponse> get(const std::string& url, const HttpHeaders& request_headers,
-                           const BodySink& body, const HeadHandler& head = {});
+                           const BodySink& body, const HeadHandler& head = {},
+                           const HttpRequestControl& control = {});
+
+  std::chrono::milliseconds stall_timeout() const { return options_.stall_timeout; }
 
   struct Shared;
 
  private:
   Result<HttpResponse> perform(const std::string& url, const HttpHeaders& request_headers,
-                               const BodySink& body, const HeadHandler& head);
+                               const BodySink& body, const HeadHandler& head, const HttpRequestControl& control);
 
   HttpClientOptions options_;
   std::unique_ptr<Shared> shared_;
 };
+
+// The error of a request that received nothing for the stall timeout.
+bool is_stall_error(const Error& error);
+
+// A time limit as the client's messages show it: "60 s", or "200 ms" when
+// it is not whole seconds.
+std::string timeout_text(std::chrono::milliseconds limit);
 
 // The process-wide client, created on first use (once, even when several
 // threads ask at the same time) with the proxy from the environment.

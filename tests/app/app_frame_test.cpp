@@ -215,7 +215,7 @@ class Throughput : public AppFrame {
  protected:
   void SetUp() override {
     app_ = make_app();
-    job_ = std::make_shared<DownloadJob>("spiel", "Spiel");
+    job_ = std::make_shared<DownloadJob>("spiel", "Spiel", InstallRequest{}, 1);
     app_->downloads()->add_job(job_);
   }
   void tick(std::chrono::nanoseconds step, std::uint64_t bytes) {
@@ -232,7 +232,7 @@ class Throughput : public AppFrame {
 };
 
 TEST_F(Throughput, SamplesEveryHalfSecondWhileActive) {
-  job_->state = DownloadState::Downloading;
+  job_->set_status({DownloadState::Downloading});
   tick(250ms, 1000);  // too early: no sample, the bytes count towards the next
   EXPECT_TRUE(samples().empty());
   tick(250ms, 1000);
@@ -246,9 +246,9 @@ TEST_F(Throughput, SamplesEveryHalfSecondWhileActive) {
 }
 
 TEST_F(Throughput, OneFinalZeroSampleAfterActivity) {
-  job_->state = DownloadState::Downloading;
+  job_->set_status({DownloadState::Downloading});
   tick(500ms, 512);
-  job_->state = DownloadState::Done;
+  job_->set_status({DownloadState::Done});
   app_->take_wake_deadline();
   tick(500ms, 0);
   tick(500ms, 0);
@@ -258,19 +258,19 @@ TEST_F(Throughput, OneFinalZeroSampleAfterActivity) {
 }
 
 TEST_F(Throughput, NoSpeedShownWithoutActiveDownload) {
-  job_->state = DownloadState::Downloading;
+  job_->set_status({DownloadState::Downloading});
   tick(500ms, 5000);
-  job_->state = DownloadState::Paused;
+  job_->set_status({DownloadState::Paused});
   EXPECT_FALSE(top_bar_view(*app_).speed);  // even though the newest sample is not zero
 }
 
 TEST_F(Throughput, ActiveWithoutSampleShowsZero) {
-  job_->state = DownloadState::Downloading;
+  job_->set_status({DownloadState::Downloading});
   EXPECT_EQ(top_bar_view(*app_).speed, "Download 0 B/s");
 }
 
 TEST_F(Throughput, KeepsTheNewest120Samples) {
-  job_->state = DownloadState::Downloading;
+  job_->set_status({DownloadState::Downloading});
   for (int i = 1; i <= 125; ++i) tick(1s, static_cast<std::uint64_t>(i));
   ASSERT_EQ(samples().size(), 120u);
   EXPECT_EQ(samples().front(), 6.0f);
@@ -278,7 +278,7 @@ TEST_F(Throughput, KeepsTheNewest120Samples) {
 }
 
 TEST_F(Throughput, ClockGoingBackwardsTakesNoSample) {
-  job_->state = DownloadState::Downloading;
+  job_->set_status({DownloadState::Downloading});
   clock_.shift_mono(-10s);
   app_->downloads()->bytes_this_run += 100;
   app_->begin_frame();

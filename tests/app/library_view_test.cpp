@@ -198,14 +198,14 @@ TEST_F(LibraryViewTest, StartButtonFollowsStatusRunsAndJobs) {
   EXPECT_FALSE(v->start_enabled);
   app_->running_ids()->lock()->erase("a");
 
-  auto job = std::make_shared<DownloadJob>("a", "Alpha");
+  auto job = std::make_shared<DownloadJob>("a", "Alpha", InstallRequest{}, 1);
   app_->downloads()->add_job(job);
   for (DownloadState s : {DownloadState::Waiting, DownloadState::Downloading, DownloadState::Paused,
                           DownloadState::Installing}) {
-    job->state = s;
+    job->set_status({s});
     EXPECT_FALSE(details_view(*app_, Os::Linux, {})->start_enabled) << static_cast<int>(s);
   }
-  job->state = DownloadState::Done;
+  job->set_status({DownloadState::Done});
   EXPECT_TRUE(details_view(*app_, Os::Linux, {})->start_enabled);
 
   // A Windows-only entry: Proton when umu-run was found, else not startable.

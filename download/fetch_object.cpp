@@ -1,0 +1,186 @@
+#include "download/fetch_object.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <system_error>
+
+#include "core/text.h"
+#include "download/object_source.h"
+#include "download/object_store.h"
+#include "platform/append_file.h"
+#include "platform/durable_file.h"
+#include "platform/input_file.h"
+#include "server/sha256.h"
+
+namespace ludorin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kHashBlock = 262144;
+constexpr std::chrono::milliseconds kSpeedWindow{500};
+constexpr std::chrono::milliseconds kRepaintInterval{250};
+
+std::string incomplete(const FileEntry& entry, std::uint64_t received) {
+  return fmt::format("{}: unvollständig ({} von {} Byte)", entry.path, received, entry.size);
+}
+
+// Feeds an existing partial file to the digest; its length, or 0 when
+// there is none to open. Reading stops once it is longer than the object:
+// such a file is thrown away anyway.
+Result<std::uint64_t> hash_partial(const fs::path& partial, Sha256& digest, std::uint64_t size) {
+  auto file = platform::InputFile::open(partial);
+  if (!file) return 0;
+  auto buffer = std::make_unique<std::array<char, kHashBlock>>();
+  std::uint64_t length = 0;
+  while (length <= size) {
+    auto n = file->read(buffer->data(), buffer->size());
+    if (!n) return fail(n.error());
+    if (*n == 0) break;
+    digest.update(buffer->data(), *n);
+    length += *n;
+  }
+  return length;
+}
+
+Status remove_file(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::remove(path, ec) && ec) return fail(os_error_text(ec));
+  return {};
+}
+
+void subtract(std::atomic<std::uint64_t>& counter, std::uint64_t n) {
+  std::uint64_t current = counter.load();
+  while (!counter.compare_exchange_weak(current, current >= n ? current - n : 0)) {
+  }
+}
+
+// Appends what the source delivers to the partial file, one read at a time.
+class PartialWriter final : public ObjectSink {
+ public:
+  PartialWriter(const TransferContext& context, DownloadJob& job, const FileEntry& entry, fs::path partial)
+      : context_(context), job_(job), entry_(entry), partial_(std::move(partial)) {}
+
+  // Starts over with an empty digest at byte 0.
+  void restart() {
+    digest_.emplace();
+    received_ = 0;
+  }
+  // Bytes already in the partial file, fed to the digest by the caller.
+  void add_existing(std::uint64_t length) { received_ += length; }
+  Sha256& digest() { return *digest_; }
+  std::uint64_t received() const { return received_; }
+  void close() { file_.reset(); }
+
+  Status opened() override {
+    auto file = platform::AppendFile::open(partial_);
+    if (!file) return fail(file.error());
+    file_.emplace(std::move(*file));
+    window_start_ = last_repaint_ = context_.clock.mono();
+    window_bytes_ = 0;
+    return {};
+  }
+
+  std::size_t read_size() override { return ludorin::read_size(context_.limit.load()); }
+
+  Result<bool> piece(std::string_view bytes) override {
+    if (!running()) return false;
+    const std::uint64_t n = bytes.size();
+    // A server that sends more than the object holds is cut off here, so
+    // it cannot fill the disk.
+    if (n > entry_.size - received_) return fail(incomplete(entry_, received_ + n));
+    if (context_.limit.load() != 0)
+      context_.limiter.grant(bytes.size(), context_.limit, [this] { return running(); });
+    if (auto written = file_->write(bytes); !written) return fail(written.error());
+    digest_->update(bytes);
+    received_ += n;
+    job_.done_bytes += n;
+    context_.bytes_this_run += n;
+    window_bytes_ += n;
+
+    const auto now = context_.clock.mono();
+    if (now - window_start_ >= kSpeedWindow) {
+      job_.add_speed_window(window_bytes_, std::chrono::duration<double>(now - window_start_).count());
+      window_start_ = now;
+      window_bytes_ = 0;
+    }
+    if (now - last_repaint_ >= kRepaintInterval) {
+      context_.repaint();
+      last_repaint_ = now;
+    }
+    return running();
+  }
+
+  bool stop_requested() override { return !running(); }
+
+ private:
+  bool running() const { return job_.control.load() == JobControl::Run; }
+
+  const TransferContext& context_;
+  DownloadJob& job_;
+  const FileEntry& entry_;
+  const fs::path partial_;
+  std::optional<Sha256> digest_;
+  std::uint64_t received_ = 0;
+  std::optional<platform::AppendFile> file_;
+  std::chrono::steady_clock::time_point window_start_, last_repaint_;
+  std::uint64_t window_bytes_ = 0;
+};
+
+}  // namespace
+
+Status fetch_object(const TransferContext& context, DownloadJob& job, const FileEntry& entry,
+                    const fs::path& job_folder) {
+  const fs::path object = object_path(job_folder, entry);
+  const fs::path partial = partial_path(job_folder, entry);
+  PartialWriter writer(context, job, entry, partial);
+
+  while (true) {
+    std::error_code ec;
+    if (fs::is_regular_file(object, ec)) return {};
+    writer.restart();
+    auto length = hash_partial(partial, writer.digest(), entry.size);
+    if (!length) return fail(length.error());
+    writer.add_existing(*length);
+    if (*length <= entry.size) break;
+    if (auto removed = remove_file(partial); !removed) return removed;
+  }
+
+  if (writer.received() < entry.size) {
+    const std::string relative = job.id + "/objects/" + entry.sha256;
+    const ServerAddress& server = job.request.server;
+    SourceEnd end = open_object_source(server, relative, writer.received(), context.http, writer);
+    if (!end.status && !end.opened && end.cannot_continue && writer.received() > 0) {
+      // The server only sends whole objects: start over from byte 0, once.
+      if (auto removed = remove_file(partial); !removed) return removed;
+      subtract(job.done_bytes, writer.received());
+      writer.restart();
+      end = open_object_source(server, relative, 0, context.http, writer);
+    }
+    writer.close();
+    if (!end.status) return end.status;
+    if (job.control.load() != JobControl::Run) return {};
+  }
+
+  if (writer.received() != entry.size) return fail(incomplete(entry, writer.received()));
+  if (!ascii_iequals(writer.digest().finish_hex(), entry.sha256)) {
+    std::error_code ec;
+    fs::remove(partial, ec);
+    return fail(fmt::format("{}: Prüfsumme falsch, Datei wird beim nächsten Versuch neu geladen", entry.path));
+  }
+  // On stable storage before the name says "complete".
+  auto file = platform::AppendFile::open(partial);
+  if (!file) return fail(file.error());
+  if (auto synced = file->sync_and_close(); !synced) return synced;
+  std::error_code ec;
+  fs::rename(partial, object, ec);
+  if (ec) return fail(os_error_text(ec));
+  platform::sync_folder(job_folder);
+  return {};
+}
+
+}  // namespace ludorin

@@ -1,0 +1,19 @@
+#pragma once
+#include <filesystem>
+
+#include "core/error.h"
+#include "download/download_job.h"
+#include "download/transfer_context.h"
+#include "server/release.h"
+
+namespace ludorin {
+
+// Brings one object of the job's release into its job folder: continues a
+// partial file where one exists, streams under the shared speed limit,
+// hashes the bytes as they arrive and makes the object visible only when
+// its length and digest match. Success also when the job's control flag
+// stopped the transfer early; the partial file then keeps what arrived.
+Status fetch_object(const TransferContext& context, DownloadJob& job, const FileEntry& entry,
+                    const std::filesystem::path& job_folder);
+
+}  // namespace ludorin

@@ -1,0 +1,28 @@
+#pragma once
+// The local object store: one folder per release id below "downloads",
+// holding verified objects named by their digest and partial files
+// ("{sha256}.part") of transfers not finished yet.
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "server/release.h"
+
+namespace ludorin {
+
+std::filesystem::path job_folder(const std::filesystem::path& downloads_dir, std::string_view id);
+std::filesystem::path object_path(const std::filesystem::path& job_folder, const FileEntry& entry);
+std::filesystem::path partial_path(const std::filesystem::path& job_folder, const FileEntry& entry);
+// The lock file every process holds while it works in the folder.
+std::filesystem::path job_lock_path(const std::filesystem::path& job_folder);
+
+// Bytes of `files` already in the folder: an object counts whole, a
+// partial file with its length but never more than the object's size.
+std::uint64_t present_bytes(const std::vector<FileEntry>& files, const std::filesystem::path& job_folder);
+
+// Removes the folder with everything in it; failures are ignored.
+void remove_job_folder(const std::filesystem::path& job_folder);
+
+}  // namespace ludorin

@@ -1,0 +1,23 @@
+#pragma once
+// What all transfers of one download queue share.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "core/clock.h"
+#include "download/speed_limiter.h"
+#include "server/http_client.h"
+
+namespace ludorin {
+
+struct TransferContext {
+  const Clock& clock;
+  HttpClient& http;
+  SpeedLimiter& limiter;
+  const std::atomic<std::uint64_t>& limit;  // bytes per second, 0: none
+  std::atomic<std::uint64_t>& bytes_this_run;
+  const std::function<void()>& repaint;
+};
+
+}  // namespace ludorin

@@ -1,0 +1,31 @@
+#pragma once
+#include <filesystem>
+#include <string_view>
+
+#include "core/error.h"
+
+namespace ludorin::platform {
+
+// A file written at its end: opened (created when missing) so that every
+// write lands after what is already there.
+class AppendFile {
+ public:
+  // Errors carry the system's description only.
+  static Result<AppendFile> open(const std::filesystem::path& path);
+
+  AppendFile(AppendFile&& other) noexcept;
+  AppendFile& operator=(AppendFile&&) = delete;
+  AppendFile(const AppendFile&) = delete;
+  // Closes without syncing.
+  ~AppendFile();
+
+  Status write(std::string_view bytes);
+  // Flushes the content to stable storage and closes the file.
+  Status sync_and_close();
+
+ private:
+  explicit AppendFile(int fd) : fd_(fd) {}
+  int fd_;
+};
+
+}  // namespace ludorin::platform

@@ -1,0 +1,156 @@
+#include "object_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "core/text.h"
+
+namespace ludorin::test {
+
+ObjectServer::ObjectServer(Handler handler) : handler_(std::move(handler)) {
+  listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  if (listen_fd_ < 0 || ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::listen(listen_fd_, 16) != 0 || ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+    throw std::runtime_error("cannot open a test socket");
+  port_ = ntohs(addr.sin_port);
+  acceptor_ = std::thread([this] { accept_loop(); });
+}
+
+ObjectServer::~ObjectServer() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    for (int fd : connections_) ::shutdown(fd, SHUT_RDWR);
+  }
+  gate_changed_.notify_all();
+  ::shutdown(listen_fd_, SHUT_RDWR);
+  acceptor_.join();
+  ::close(listen_fd_);
+  for (std::thread& t : threads_) t.join();
+}
+
+std::string ObjectServer::base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+std::vector<ObjectServer::Request> ObjectServer::requests() {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+void ObjectServer::open_gate() {
+  {
+    std::lock_guard lock(mutex_);
+    gate_open_ = true;
+  }
+  gate_changed_.notify_all();
+}
+
+void ObjectServer::accept_loop() {
+  while (true) {
+    const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) return;
+    std::lock_guard lock(mutex_);
+    if (stopping_) {
+      ::close(fd);
+      return;
+    }
+    connections_.push_back(fd);
+    threads_.emplace_back([this, fd] { serve_connection(fd); });
+  }
+}
+
+void ObjectServer::serve_connection(int fd) {
+  std::string head;
+  char buf[4096];
+  while (head.find("\r\n\r\n") == std::string::npos) {
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    head.append(buf, static_cast<std::size_t>(n));
+  }
+  Request request;
+  const std::size_t first_space = head.find(' ');
+  if (first_space != std::string::npos)
+    request.target = head.substr(first_space + 1, head.find(' ', first_space + 1) - first_space - 1);
+  std::size_t line_start = head.find("\r\n");
+  while (line_start != std::string::npos && line_start + 2 < head.size()) {
+    const std::size_t line_end = head.find("\r\n", line_start + 2);
+    const std::string line = head.substr(line_start + 2, line_end - line_start - 2);
+    const std::size_t colon = line.find(':');
+    if (colon != std::string::npos && ascii_iequals(line.substr(0, colon), "range"))
+      request.range = std::string(trim_ascii_space(line.substr(colon + 1)));
+    line_start = line_end;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    requests_.push_back(request);
+  }
+  Reply reply(*this, fd);
+  handler_(request, reply);
+  ::shutdown(fd, SHUT_WR);
+  // The client's close, so that the last bytes are not lost to a reset.
+  while (::recv(fd, buf, sizeof buf, 0) > 0) {
+  }
+  std::lock_guard lock(mutex_);
+  std::erase(connections_, fd);
+  ::close(fd);
+}
+
+bool ObjectServer::Reply::head(int status, long long content_length, std::string_view extra) {
+  std::string text = "HTTP/1.1 " + std::to_string(status) + " X\r\nConnection: close\r\n";
+  if (content_length >= 0) text += "Content-Length: " + std::to_string(content_length) + "\r\n";
+  text += extra;
+  text += "\r\n";
+  return send(text);
+}
+
+bool ObjectServer::Reply::send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+void ObjectServer::Reply::hold() {
+  std::unique_lock lock(server_.mutex_);
+  server_.gate_changed_.wait(lock, [this] { return server_.gate_open_ || server_.stopping_; });
+}
+
+void ObjectServer::serve(const std::string& content, const Request& request, Reply& reply) {
+  std::size_t from = 0;
+  if (request.range.starts_with("bytes=")) from = std::stoull(request.range.substr(6));
+  if (from > content.size()) {
+    reply.head(416, 0);
+    return;
+  }
+  const std::string_view tail = std::string_view(content).substr(from);
+  if (request.range.empty()) {
+    reply.head(200, static_cast<long long>(content.size()));
+  } else {
+    reply.head(206, static_cast<long long>(tail.size()),
+               "Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(content.size() - 1) + "/" +
+                   std::to_string(content.size()) + "\r\n");
+  }
+  reply.send(tail);
+}
+
+ObjectServer::Handler ObjectServer::files(std::map<std::string, std::string> by_target) {
+  return [by_target = std::move(by_target)](const Request& request, Reply& reply) {
+    const auto it = by_target.find(request.target);
+    if (it == by_target.end()) {
+      reply.head(404, 0);
+      return;
+    }
+    serve(it->second, request, reply);
+  };
+}
+
+}  // namespace ludorin::test
