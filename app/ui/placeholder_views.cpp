@@ -11,10 +11,6 @@ void draw_server_view(App&) {
   heading("Spiele auf deinen Servern");
 }
 
-void draw_downloads_view(App&) {
-  heading("Downloads");
-}
-
 void draw_settings(App& app) {
   heading("Einstellungen");
   ImGui::Dummy(ImVec2(0, 8));
