@@ -2,8 +2,13 @@
 // long history into an ImGui context without a window or GL.
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
+
+#include <filesystem>
+#include <optional>
 
 #include "app/app.h"
+#include "core/config.h"
 #include "app/ui/frame.h"
 #include "app/ui/headless_context.h"
 #include "support/fake_clock.h"
@@ -83,6 +88,31 @@ class DownloadsDraw : public ::testing::Test {
     return ImGui::GetDrawData()->TotalVtxCount;
   }
 
+  // Moves the mouse in steps of 2 points from `from` along `step` until the
+  // item with this label in the central panel is under it.
+  std::optional<ImVec2> find(const char* label, ImVec2 from, ImVec2 step) {
+    ImGuiWindow* central = ImGui::FindWindowByName("##central");
+    if (central == nullptr) return std::nullopt;
+    const ImGuiID id = central->GetID(label);
+    ImVec2 at = from;
+    for (int i = 0; i < 400; ++i) {
+      ImGui::GetIO().MousePos = at;
+      frame();
+      if (ImGui::GetCurrentContext()->HoveredId == id) return at;
+      at = ImVec2(at.x + step.x, at.y + step.y);
+    }
+    return std::nullopt;
+  }
+  void mouse(bool down) {
+    ImGui::GetIO().MouseDown[0] = down;
+    frame();
+  }
+  void move_by(float dx) {
+    ImGui::GetIO().MousePos.x += dx;
+    frame();
+  }
+  std::uint64_t saved_limit() const { return load_config(DataDir(home_.data_dir())).speed_limit_kib; }
+
   ui::HeadlessContext imgui_;
   test::TempHome home_;
   test::FakeClock clock_;
@@ -103,6 +133,36 @@ TEST_F(DownloadsDraw, EveryJobStateAGraphAndALongHistory) {
   ImGui::GetIO().DisplaySize = ImVec2(520, 300);
   frame();
   EXPECT_GT(frame(), 0);
+}
+
+// The field and a button driven by the mouse: a drag changes the limit at
+// once and writes config.toml only when the mouse lets go.
+TEST_F(DownloadsDraw, SpeedLimitByMouse) {
+  frame();
+  frame();
+  ImGuiWindow* central = ImGui::FindWindowByName("##central");
+  ASSERT_NE(central, nullptr);
+  // Down the panel, just right of the label "Speed-Limit:".
+  const float x = central->Pos.x + ImGui::GetStyle().WindowPadding.x + ImGui::CalcTextSize("Speed-Limit:").x + 20;
+  const auto field = find("##speed-limit", ImVec2(x, central->Pos.y), ImVec2(0, 2));
+  ASSERT_TRUE(field);
+
+  mouse(true);
+  move_by(10);
+  move_by(10);
+  const std::uint64_t dragged = app_->config().speed_limit_kib;
+  EXPECT_GT(dragged, 0u);
+  EXPECT_EQ(app_->downloads()->speed_limit_bytes(), dragged * 1024);
+  EXPECT_FALSE(std::filesystem::exists(home_.data_dir() / "config.toml"));
+  mouse(false);
+  EXPECT_EQ(saved_limit(), dragged);
+
+  const auto button = find("10 MB/s", *field, ImVec2(2, 0));
+  ASSERT_TRUE(button);
+  mouse(true);
+  mouse(false);
+  EXPECT_EQ(app_->downloads()->speed_limit_bytes(), 10240u * 1024);
+  EXPECT_EQ(saved_limit(), 10240u);
 }
 
 }  // namespace
