@@ -17,6 +17,7 @@ struct CommandContext {
   const std::filesystem::path& data_dir;
   const Clock& clock;
   int status = 0;
+  bool terminal = false;  // standard output is a terminal
 };
 
 // The whole error chain on standard error; exit status 1.
