@@ -15,6 +15,7 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err, const ToolC
   add_sign_command(app, ctx);
   add_publish_command(app, ctx);
   add_verify_command(app, ctx);
+  add_install_command(app, ctx);
   add_list_command(app, ctx);
   try {
     app.parse(argc, argv);
