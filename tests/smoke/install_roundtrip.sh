@@ -75,6 +75,7 @@ objects_fetched() {  # nginx log lines from line $1 on: object requests
 out=$("$tool" install --server "$url" --id "$id" 2> "$work/err") || fail "install failed: $(cat "$work/err")"
 grep -qx "Installiert: Sternfahrt 1 in $target" <<< "$out" || fail "no success line in: $out"
 same_files "$target" "$build"
+[[ -x $target/bin/spiel ]] || fail "the program file is not executable"
 [[ $(listed_version) == '"version":"1"' ]] || fail "list does not show version 1 installed: $("$tool" list --json)"
 [[ ! -e $data/state.json ]] || fail "the tool wrote the program's state.json"
 [[ ! -e $data/downloads/$id ]] || fail "the job folder stayed after the install"
