@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/config.h"
+#include "core/saturating.h"
 #include "core/task_runner.h"
 #include "download/download_manager.h"
 #include "install/plan_install.h"
@@ -73,11 +74,11 @@ int run_queue(std::vector<InstallRequest> requests, const InstallOptions& o, con
   TaskRunner tasks;
   DownloadManagerOptions options;
   options.clock = &ctx.clock;
-  options.downloads_dir = ctx.data_dir / "downloads";
+  options.downloads_dir = DataDir(ctx.data_dir).downloads_path();
   DownloadManager manager(state, running_ids, [&signals] { signals.wake(); }, tasks, std::move(options));
   const std::uint64_t limit_kib = o.limit_option->count() ? o.limit_kib : config.speed_limit_kib;
   const std::uint64_t parallel = o.parallel_option->count() ? o.parallel : config.max_parallel_downloads;
-  manager.apply_download_settings(limit_kib * 1024, parallel);
+  manager.apply_download_settings(saturating_mul(limit_kib, 1024), parallel);
   for (InstallRequest& request : requests) manager.enqueue_install(std::move(request));
 
   ProgressReport report(ctx.out, ctx.terminal);
