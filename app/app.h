@@ -117,6 +117,9 @@ class App {
   const SettingsForm& settings_form() const { return settings_form_; }
   // Applies the live settings' download limits to the download manager.
   void apply_download_settings();
+  // Writes the live settings for every action that changed them; a failure
+  // becomes the notice "Einstellungen nicht gespeichert: {error}".
+  bool save_live_config();
 
   // The "Hinzufügen" and "Entfernen" rows of the settings tab, on the
   // working copy.
@@ -165,8 +168,6 @@ class App {
   void expire_notice();
   void set_library(std::vector<LibraryEntry> library);
   void sample_throughput();
-  // Writes the live settings; a failure becomes an error notice.
-  bool save_live_config();
   void form_changed(bool changed);
 
   AppContext context_;
