@@ -117,6 +117,25 @@ class App {
   const SettingsForm& settings_form() const { return settings_form_; }
   // Applies the live settings' download limits to the download manager.
   void apply_download_settings();
+  // Writes the live settings for every action that changed them; a failure
+  // becomes the notice "Einstellungen nicht gespeichert: {error}".
+  bool save_live_config();
+
+  // The "Hinzufügen" and "Entfernen" rows of the settings tab, on the
+  // working copy.
+  void add_library_dir();
+  void remove_library_dir(std::size_t index);
+  void add_manual_entry();
+  void add_server();
+  void remove_server(std::size_t index);
+  void add_trusted_key();
+  void remove_trusted_key(std::size_t index);
+  // "Speichern": the working copy becomes the live settings, which are
+  // written, applied to the downloads and rescanned, also when the file
+  // could not be written.
+  void save_settings();
+  // "Verwerfen": the working copy becomes the live settings again.
+  void discard_settings();
 
   // --- throughput ------------------------------------------------------------
   const std::deque<float>& speed_samples() const { return speed_samples_; }
@@ -149,6 +168,7 @@ class App {
   void expire_notice();
   void set_library(std::vector<LibraryEntry> library);
   void sample_throughput();
+  void form_changed(bool changed);
 
   AppContext context_;
   DataDir data_dir_;

@@ -15,10 +15,4 @@ void draw_downloads_view(App&) {
   heading("Downloads");
 }
 
-void draw_settings(App& app) {
-  heading("Einstellungen");
-  ImGui::Dummy(ImVec2(0, 8));
-  text_weak("Konfiguration: " + app.data_dir().root().string());
-}
-
 }  // namespace ludorin::ui
