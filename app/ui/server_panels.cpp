@@ -55,6 +55,7 @@ bool catalog_row(const CatalogRow& row, float action_width) {
   ImGui::SetCursorScreenPos(ImVec2(top_left.x + width - action_width - kRowPadding, top_left.y + kRowPadding));
   bool clicked = false;
   if (row.action == CatalogAction::Installed) {
+    ImGui::AlignTextToFramePadding();  // level with the buttons of other rows
     ImGui::TextUnformatted(row.action_label.c_str());
   } else {
     ImGui::BeginDisabled(!row.enabled);
