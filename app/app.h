@@ -2,6 +2,7 @@
 // The application state of the user-interface thread and its per-frame
 // update. Drawing lives in app/ui; everything here runs without a window.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -17,6 +18,7 @@
 #include "app/library_view_state.h"
 #include "app/notices.h"
 #include "app/repaint_scheduler.h"
+#include "app/server_refresh.h"
 #include "app/settings_form.h"
 #include "app/tab.h"
 #include "core/clock.h"
@@ -107,7 +109,15 @@ class App {
   // --- update checks and catalogs --------------------------------------------
   void start_update_checks(std::optional<std::string> id = std::nullopt);
   std::uint64_t update_check_runs() const { return update_check_runs_; }
+  // Fetches every server's catalog on a job of its own; does nothing while
+  // a refresh runs.
   void refresh_catalogs();
+  bool catalog_loading() const { return catalog_loading_->load(); }
+  // The last completed refresh, copied under its lock.
+  std::vector<ServerCatalog> catalogs() const { return catalogs_->copy(); }
+  // A click on "Installieren" or "Aktualisieren": the release is fetched,
+  // verified and queued on a job of its own, and the downloads tab shows.
+  void install_from_server(const std::string& server, const std::string& id);
 
   // --- settings --------------------------------------------------------------
   Config& config() { return config_; }
@@ -188,6 +198,8 @@ class App {
       [this](std::string name, TaskRunner::Job job) { tasks_.start(std::move(name), std::move(job)); },
       context_.repaint};
   std::uint64_t update_check_runs_ = 0;
+  std::shared_ptr<CatalogList> catalogs_ = std::make_shared<CatalogList>();
+  std::shared_ptr<std::atomic<bool>> catalog_loading_ = std::make_shared<std::atomic<bool>>(false);
 
   Tab tab_ = Tab::Library;
   std::optional<Notice> notice_;

@@ -7,10 +7,6 @@
 
 namespace ludorin::ui {
 
-void draw_server_view(App&) {
-  heading("Spiele auf deinen Servern");
-}
-
 void draw_downloads_view(App&) {
   heading("Downloads");
 }
