@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/server_install.h"
 #include "core/saturating.h"
 #include "library/scan.h"
 
@@ -17,7 +18,7 @@ App::App(AppContext context)
   if (!context_.scanner) context_.scanner = [](const Config& config, std::stop_token) { return scan_library(config); };
   downloads_ = std::make_shared<DownloadManager>(
       *state_, *running_ids_, context_.repaint, tasks_,
-      DownloadManagerOptions{.clock = context_.clock, .state_file = data_dir_, .downloads_dir = data_dir_.root() / "downloads"});
+      DownloadManagerOptions{.clock = context_.clock, .state_file = data_dir_, .downloads_dir = data_dir_.downloads_path()});
   apply_download_settings();
   settings_form_.draft = config_;
   update_statuses_ = std::make_shared<UpdateStatusMap>();
@@ -157,6 +158,26 @@ void App::apply_download_settings() {
 
 void App::start_update_checks(std::optional<std::string>) { ++update_check_runs_; }
 
-void App::refresh_catalogs() {}
+void App::refresh_catalogs() {
+  if (catalog_loading_->exchange(true)) return;
+  context_.repaint();  // the spinner shows at once
+  tasks_.start("catalog-refresh", [servers = config_.servers, catalogs = catalogs_, loading = catalog_loading_,
+                                   repaint = context_.repaint](std::stop_token stop) {
+    auto results = fetch_catalogs(servers, stop);
+    if (stop.stop_requested()) return;  // App is going: nobody reads them
+    *catalogs->lock() = std::move(results);
+    loading->store(false);
+    repaint();
+  });
+}
+
+void App::install_from_server(const std::string& server, const std::string& id) {
+  ServerInstall work{server, id, config_.trusted_keys, config_.install_dir, config_.keep_previous_version};
+  tasks_.start("server-install", [work = std::move(work), downloads = downloads_, notices = notice_queue_,
+                                  repaint = context_.repaint](std::stop_token) {
+    ludorin::install_from_server(work, *downloads, *notices, repaint);
+  });
+  select_tab(Tab::Downloads);
+}
 
 }  // namespace ludorin

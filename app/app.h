@@ -2,6 +2,7 @@
 // The application state of the user-interface thread and its per-frame
 // update. Drawing lives in app/ui; everything here runs without a window.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -17,6 +18,7 @@
 #include "app/library_view_state.h"
 #include "app/notices.h"
 #include "app/repaint_scheduler.h"
+#include "app/server_refresh.h"
 #include "app/settings_form.h"
 #include "app/tab.h"
 #include "core/clock.h"
@@ -107,7 +109,15 @@ class App {
   // --- update checks and catalogs --------------------------------------------
   void start_update_checks(std::optional<std::string> id = std::nullopt);
   std::uint64_t update_check_runs() const { return update_check_runs_; }
+  // Fetches every server's catalog on a job of its own; does nothing while
+  // a refresh runs.
   void refresh_catalogs();
+  bool catalog_loading() const { return catalog_loading_->load(); }
+  // The last completed refresh, copied under its lock.
+  std::vector<ServerCatalog> catalogs() const { return catalogs_->copy(); }
+  // A click on "Installieren" or "Aktualisieren": the release is fetched,
+  // verified and queued on a job of its own, and the downloads tab shows.
+  void install_from_server(const std::string& server, const std::string& id);
 
   // --- settings --------------------------------------------------------------
   Config& config() { return config_; }
@@ -117,6 +127,25 @@ class App {
   const SettingsForm& settings_form() const { return settings_form_; }
   // Applies the live settings' download limits to the download manager.
   void apply_download_settings();
+  // Writes the live settings for every action that changed them; a failure
+  // becomes the notice "Einstellungen nicht gespeichert: {error}".
+  bool save_live_config();
+
+  // The "Hinzufügen" and "Entfernen" rows of the settings tab, on the
+  // working copy.
+  void add_library_dir();
+  void remove_library_dir(std::size_t index);
+  void add_manual_entry();
+  void add_server();
+  void remove_server(std::size_t index);
+  void add_trusted_key();
+  void remove_trusted_key(std::size_t index);
+  // "Speichern": the working copy becomes the live settings, which are
+  // written, applied to the downloads and rescanned, also when the file
+  // could not be written.
+  void save_settings();
+  // "Verwerfen": the working copy becomes the live settings again.
+  void discard_settings();
 
   // --- throughput ------------------------------------------------------------
   const std::deque<float>& speed_samples() const { return speed_samples_; }
@@ -162,6 +191,7 @@ class App {
   void expire_notice();
   void set_library(std::vector<LibraryEntry> library);
   void sample_throughput();
+  void form_changed(bool changed);
 
   AppContext context_;
   DataDir data_dir_;
@@ -181,6 +211,8 @@ class App {
       [this](std::string name, TaskRunner::Job job) { tasks_.start(std::move(name), std::move(job)); },
       context_.repaint};
   std::uint64_t update_check_runs_ = 0;
+  std::shared_ptr<CatalogList> catalogs_ = std::make_shared<CatalogList>();
+  std::shared_ptr<std::atomic<bool>> catalog_loading_ = std::make_shared<std::atomic<bool>>(false);
 
   Tab tab_ = Tab::Library;
   std::optional<Notice> notice_;

@@ -38,8 +38,7 @@ void App::set_speed_limit(std::uint64_t kib, bool field_held) {
   speed_limit_unsaved_ = field_held;
   if (!field_held) {
     // A failed save leaves the new limit in effect for this run.
-    if (auto saved = save_config(data_dir_, config_); !saved)
-      notify_error("Einstellungen nicht gespeichert: " + saved.error().text());
+    save_live_config();
     apply_download_settings();
   }
   context_.repaint();

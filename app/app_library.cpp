@@ -46,8 +46,7 @@ void App::open_folder(const LibraryEntry& entry) {
 
 void App::remove_manual_entry(const std::string& id) {
   std::erase_if(config_.manual_entries, [&](const ManualEntry& m) { return m.id == id; });
-  if (auto saved = save_config(data_dir_, config_); !saved)
-    notify_error("Einstellungen nicht gespeichert: " + saved.error().text());
+  save_live_config();
   apply_download_settings();
   library_view_.selected.reset();
   start_scan();

@@ -1,6 +1,11 @@
 #pragma once
 // What the settings tab edits before "Speichern": a working copy of the
-// settings.
+// settings and the texts typed into its "Hinzufügen" rows. The rules of
+// those rows live here; each returns whether it changed the form.
+
+#include <cstddef>
+#include <optional>
+#include <string>
 
 #include "core/config.h"
 
@@ -8,6 +13,30 @@ namespace ludorin {
 
 struct SettingsForm {
   Config draft;
+
+  // The inputs outlive tab switches, "Speichern" and "Verwerfen".
+  std::string new_library_dir;
+  std::string manual_name;
+  std::string manual_path;
+  bool manual_is_game = true;
+  std::string new_server;
+  std::string new_key;
+
+  // Appends the trimmed folder; blank input adds nothing.
+  bool add_library_dir();
+  // Adds a program by hand: the name falls back to the file stem, the id is
+  // its slug with "-2" appended until no other hand-added entry has it.
+  bool add_manual_entry();
+  // Appends the trimmed address as typed; it is read only when used.
+  bool add_server();
+  // The new key trimmed and lower-cased, when it is 64 hexadecimal digits.
+  std::optional<std::string> key_candidate() const;
+  bool add_key();
+
+  // Out-of-range indices change nothing.
+  bool remove_library_dir(std::size_t index);
+  bool remove_server(std::size_t index);
+  bool remove_key(std::size_t index);
 };
 
 }  // namespace ludorin

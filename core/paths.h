@@ -27,6 +27,8 @@ class DataDir {
   const std::filesystem::path& root() const { return root_; }
   std::filesystem::path config_path() const { return ludorin::config_path(root_); }
   std::filesystem::path state_path() const { return ludorin::state_path(root_); }
+  // The object store: one folder of downloaded objects per release id.
+  std::filesystem::path downloads_path() const { return root_ / "downloads"; }
 
   DisregardedFile& disregarded_config() const { return marks_->config; }
   DisregardedFile& disregarded_state() const { return marks_->state; }

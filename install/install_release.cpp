@@ -66,6 +66,7 @@ class Installer {
         folders_(install_folders(request.install_dir, request.release.id)) {}
 
   Status run() {
+    if (auto restored = restore_interrupted_exchange(); !restored) return restored;
     if (auto prepared = prepare_staging(); !prepared) return prepared;
     if (auto filled = fill_staging(); !filled) return filled;
     if (auto carried = carry_over(); !carried) return carried;
@@ -75,6 +76,20 @@ class Installer {
   }
 
  private:
+  // An install stopped between its two renames (power cut, kill) leaves the
+  // current version as "{id}.old" and no "{id}". Putting it back first keeps
+  // the user's own files in it: otherwise nothing would be carried over and
+  // the removal of the previous version would delete them.
+  Status restore_interrupted_exchange() {
+    std::error_code ec;
+    if (exists_as_anything(folders_.target) || !exists_as_anything(folders_.staging) ||
+        !fs::is_directory(folders_.old, ec))
+      return {};
+    rename_(folders_.old, folders_.target, ec);
+    if (ec) return fail_os(ec);
+    return {};
+  }
+
   // An empty staging folder, and where the current version keeps each
   // content, by digest; a later path of the same content wins.
   Status prepare_staging() {

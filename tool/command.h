@@ -17,6 +17,7 @@ struct CommandContext {
   const std::filesystem::path& data_dir;
   const Clock& clock;
   int status = 0;
+  bool terminal = false;  // standard output is a terminal
 };
 
 // The whole error chain on standard error; exit status 1.
@@ -29,5 +30,6 @@ void add_keygen_command(CLI::App& app, CommandContext& ctx);
 void add_sign_command(CLI::App& app, CommandContext& ctx);
 void add_publish_command(CLI::App& app, CommandContext& ctx);
 void add_verify_command(CLI::App& app, CommandContext& ctx);
+void add_install_command(CLI::App& app, CommandContext& ctx);
 
 }  // namespace ludorin::tool

@@ -10,10 +10,12 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err, const ToolC
   app.set_version_flag("--version", std::string("ludorin-tool ") + LUDORIN_VERSION);
   app.require_subcommand(0, 1);
   CommandContext ctx{out, err, context.data_dir, *context.clock};
+  ctx.terminal = context.terminal;
   add_keygen_command(app, ctx);
   add_sign_command(app, ctx);
   add_publish_command(app, ctx);
   add_verify_command(app, ctx);
+  add_install_command(app, ctx);
   add_list_command(app, ctx);
   try {
     app.parse(argc, argv);

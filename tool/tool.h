@@ -13,6 +13,7 @@ namespace ludorin::tool {
 struct ToolContext {
   std::filesystem::path data_dir;  // Ludorin's data directory (config.toml)
   const Clock* clock = &system_clock();
+  bool terminal = false;  // standard output is a terminal: progress redrawn in place
 };
 
 // Runs one command line; returns the exit status (0 or 1).

@@ -277,6 +277,26 @@ TEST_F(InstallReleaseTest, AFailedMoveIntoPlaceLeavesThePreviousVersion) {
   EXPECT_EQ(read_text(staging() / "bin" / "run"), "v2");
 }
 
+// The same state as a power cut between the two renames leaves: the next
+// install must put the current version back before it removes "{id}.old",
+// or the user's own files would be gone.
+TEST_F(InstallReleaseTest, AnInstallStoppedBetweenItsRenamesKeepsTheUsersFiles) {
+  install_with_objects("1", {{"bin/run", "v1"}});
+  write_text(current() / "saves" / "slot1", "Spielstand");
+  put_object("v2");
+  auto refuse = [&](const fs::path& from, const fs::path& to, std::error_code& ec) {
+    if (from == staging()) ec = std::error_code(EIO, std::system_category());
+    else fs::rename(from, to, ec);
+  };
+  ASSERT_FALSE(install_release(request("2", {{"bin/run", "v2"}}), job(), refuse));
+  ASSERT_FALSE(fs::exists(current()));
+
+  auto done = install_release(request("2", {{"bin/run", "v2"}}), job());
+  ASSERT_TRUE(done) << done.error().text();
+  EXPECT_EQ(tree(current()), (std::map<std::string, std::string>{{"bin/run", "v2"}, {"saves/slot1", "Spielstand"}}));
+  EXPECT_EQ(read_text(old() / "bin" / "run"), "v1");
+}
+
 TEST_F(InstallReleaseTest, FirstUseOfAnObjectIsALinkAndASecondPathAnIndependentCopy) {
   const std::string bytes(100000, 'x');
   put_object(bytes);

@@ -1,0 +1,33 @@
+#include "app/server_install.h"
+
+#include "core/format.h"
+#include "install/plan_install.h"
+#include "server/server_address.h"
+#include "server/verified_release.h"
+
+namespace ludorin {
+
+std::string queued_notice_text(const std::string& name, std::uint64_t bytes) {
+  return name + ": " + format_size(bytes) + " werden geladen";
+}
+
+void install_from_server(const ServerInstall& work, DownloadManager& downloads, NoticeQueue& notices,
+                         const std::function<void()>& repaint) {
+  auto request = fetch_verified_release(parse_server_address(work.server), work.id, work.trusted_keys)
+                     .and_then([&](const Release& release) {
+                       return plan_install(work.install_dir, work.server, release, work.keep_previous);
+                     });
+  if (!request) {
+    notices.lock()->push_back({request.error().text(), true});
+  } else {
+    const std::string name = request->release.name;
+    const std::uint64_t bytes = request->fetch_bytes();
+    // Null when a job for the id became unfinished since the click (a
+    // second click before this worker had queued): that job's own notice
+    // stands, and nothing was queued here.
+    if (downloads.enqueue_install(std::move(*request))) notices.lock()->push_back({queued_notice_text(name, bytes), false});
+  }
+  repaint();
+}
+
+}  // namespace ludorin

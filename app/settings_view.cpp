@@ -1,0 +1,30 @@
+#include "app/settings_view.h"
+
+#include "app/app.h"
+
+namespace ludorin {
+
+std::string_view runner_choice_label(LinuxRunner runner) {
+  for (const RunnerChoice& c : kRunnerChoices)
+    if (c.runner == runner) return c.label;
+  return kRunnerChoices[0].label;
+}
+
+SettingsView settings_view(const App& app, const RunnerAvailability& runners) {
+  const SettingsForm& form = app.settings_form();
+  const Config& draft = form.draft;
+  SettingsView v;
+  v.library_dirs.reserve(draft.library_dirs.size());
+  for (const auto& dir : draft.library_dirs) v.library_dirs.push_back(dir.string());
+  v.servers = draft.servers;
+  v.trusted_keys = draft.trusted_keys;
+  v.add_key_enabled = form.key_candidate().has_value();
+  v.runner = runner_choice_label(draft.linux_runner);
+  const auto yes_no = [](bool found) { return found ? "ja" : "nein"; };
+  v.runners_found = std::string("Gefunden: umu-run ") + yes_no(runners.umu_run.has_value()) + "  ·  wine " +
+                    yes_no(runners.wine.has_value());
+  v.config_folder = "Konfiguration: " + app.data_dir().root().string();
+  return v;
+}
+
+}  // namespace ludorin

@@ -1,0 +1,93 @@
+#pragma once
+// What the settings tab shows besides its inputs, as plain data built from
+// App each frame, and the texts and limits of its rows.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/config.h"
+#include "launch/runners.h"
+
+namespace ludorin {
+
+class App;
+
+inline constexpr const char* kAddLabel = "Hinzufügen";
+inline constexpr const char* kRemoveRowLabel = "Entfernen";
+
+inline constexpr const char* kLibraryHeading = "Bibliothek";
+inline constexpr const char* kLibraryDirsText = "Diese Ordner werden nach ludorin.toml durchsucht:";
+inline constexpr const char* kLibraryDirHint = "z. B. C:\\C-Projekte";
+inline constexpr const char* kInstallDirLabel = "Installationsordner:";
+inline constexpr const char* kManualHeading = "Programm von Hand hinzufügen";
+inline constexpr const char* kManualNameHint = "Name";
+inline constexpr const char* kManualPathHint = "Pfad zur .exe / Datei";
+inline constexpr const char* kManualIsGameLabel = "Spiel";
+
+inline constexpr const char* kUpdatesHeading = "Updates & Downloads";
+inline constexpr const char* kCheckOnStartLabel = "Beim Start nach Updates suchen";
+inline constexpr const char* kAutoInstallLabel = "Updates automatisch installieren";
+inline constexpr const char* kKeepPreviousLabel = "Vorherige Version behalten (für Rollback)";
+inline constexpr const char* kUnlimitedText = "(0 = unbegrenzt)";
+inline constexpr const char* kServersHeading = "Update-Server";
+inline constexpr const char* kServersText = "Ordner (lokal oder \\\\SERVER\\Freigabe) oder http(s)-Adresse";
+inline constexpr const char* kServerHint = "z. B. D:\\Ludorin-Server";
+
+inline constexpr const char* kSecurityHeading = "Sicherheit";
+inline constexpr const char* kKeysText =
+    "Öffentliche Schlüssel, deren Signaturen akzeptiert werden (von `ludorin-tool keygen`):";
+inline constexpr const char* kKeyHint = "64 Hex-Zeichen";
+
+inline constexpr const char* kLinuxHeading = "Linux";
+inline constexpr const char* kRunnerLabel = "Windows-Programme starten mit:";
+inline constexpr const char* kProtonPathLabel = "PROTONPATH (optional):";
+inline constexpr const char* kProtonPathHint = "leer = UMU-Proton, oder \"GE-Proton\"";
+
+inline constexpr const char* kSaveLabel = "Speichern";
+inline constexpr const char* kDiscardLabel = "Verwerfen";
+
+// A number field changed by dragging; values outside [min, max] cannot be
+// entered, but a stored one is shown as it is until it is changed.
+struct NumberField {
+  const char* label;
+  std::uint64_t min;
+  std::uint64_t max;
+  float speed;         // change per pixel of dragging
+  const char* format;  // printf form of the value, with its suffix
+};
+
+inline constexpr NumberField kScanDepthField{"Suchtiefe:", 1, 6, 0.25f, "%llu"};
+inline constexpr NumberField kSpeedLimitField{"Speed-Limit:", 0, 10'000'000, 64.0f, "%llu KiB/s"};
+inline constexpr NumberField kParallelField{"Gleichzeitige Downloads:", 1, 8, 0.25f, "%llu"};
+
+struct RunnerChoice {
+  LinuxRunner runner;
+  const char* label;
+};
+
+inline constexpr std::array<RunnerChoice, 3> kRunnerChoices = {{
+    {LinuxRunner::Auto, "Automatisch (Proton, sonst Wine)"},
+    {LinuxRunner::Umu, "Proton (umu-launcher)"},
+    {LinuxRunner::Wine, "Wine"},
+}};
+
+std::string_view runner_choice_label(LinuxRunner runner);
+
+struct SettingsView {
+  // One row each, with an "Entfernen" button.
+  std::vector<std::string> library_dirs;
+  std::vector<std::string> servers;
+  std::vector<std::string> trusted_keys;
+  // "Hinzufügen" of the keys: only for 64 hexadecimal digits.
+  bool add_key_enabled = false;
+  std::string runner;          // the drop-down's closed state
+  std::string runners_found;   // "Gefunden: umu-run {ja|nein}  ·  wine {ja|nein}"
+  std::string config_folder;   // "Konfiguration: {data directory}"
+};
+
+SettingsView settings_view(const App& app, const RunnerAvailability& runners = runner_availability());
+
+}  // namespace ludorin

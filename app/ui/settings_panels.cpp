@@ -1,0 +1,184 @@
+// The settings tab: library, updates and downloads, security, Linux, then
+// "Speichern" and "Verwerfen". Only drawing; the inputs edit the working
+// copy in place, the texts and rules come from app/settings_view and
+// app/settings_form.
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/settings_view.h"
+#include "app/ui/views.h"
+#include "app/ui/widgets.h"
+
+namespace ludorin::ui {
+
+namespace {
+
+void vertical_space(float height) { ImGui::Dummy(ImVec2(0.0f, height)); }
+
+void text_strong(const char* text) {
+  if (fonts().strong) ImGui::PushFont(fonts().strong);
+  ImGui::TextUnformatted(text);
+  if (fonts().strong) ImGui::PopFont();
+}
+
+// A label in front of the inputs of its row, on their text line.
+void row_label(const char* text) {
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(text);
+  ImGui::SameLine();
+}
+
+// One row per item: "Entfernen" and the item in monospace. Returns the
+// clicked row; the caller removes it after the whole list is drawn.
+std::optional<std::size_t> removable_rows(const char* id, const std::vector<std::string>& items) {
+  std::optional<std::size_t> clicked;
+  ImGui::PushID(id);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    if (ImGui::SmallButton(kRemoveRowLabel)) clicked = i;
+    ImGui::SameLine();
+    text_mono(items[i]);
+    ImGui::PopID();
+  }
+  ImGui::PopID();
+  return clicked;
+}
+
+void text_input(const char* id, float width, const char* hint, std::string& text) {
+  ImGui::SetNextItemWidth(width);
+  ImGui::InputTextWithHint(id, hint, &text);
+}
+
+// The three "Hinzufügen" buttons share a label; `id` tells them apart.
+bool add_button(const char* id) {
+  ImGui::PushID(id);
+  const bool clicked = ImGui::Button(kAddLabel);
+  ImGui::PopID();
+  return clicked;
+}
+
+void number_field(const char* id, const NumberField& field, std::uint64_t& value, float width) {
+  row_label(field.label);
+  ImGui::SetNextItemWidth(width);
+  ImGui::DragScalar(id, ImGuiDataType_U64, &value, field.speed, &field.min, &field.max, field.format,
+                    ImGuiSliderFlags_AlwaysClamp);
+}
+
+// What was clicked in this frame; carried out after the whole view is drawn,
+// so no input refers to a list entry that went away.
+struct Clicks {
+  std::optional<std::size_t> remove_library_dir, remove_server, remove_key;
+  bool add_library_dir = false, add_manual = false, add_server = false, add_key = false;
+  bool save = false, discard = false;
+};
+
+void draw_library_section(const SettingsView& view, SettingsForm& form, Clicks& clicks) {
+  Config& draft = form.draft;
+  heading(kLibraryHeading);
+  ImGui::TextUnformatted(kLibraryDirsText);
+  clicks.remove_library_dir = removable_rows("library-dirs", view.library_dirs);
+  text_input("##new-library-dir", 360, kLibraryDirHint, form.new_library_dir);
+  ImGui::SameLine();
+  clicks.add_library_dir = add_button("library-dir");
+  number_field("##scan-depth", kScanDepthField, draft.scan_depth, 80);
+
+  row_label(kInstallDirLabel);
+  std::string install_dir = draft.install_dir.string();
+  ImGui::SetNextItemWidth(360);
+  if (ImGui::InputText("##install-dir", &install_dir)) draft.install_dir = install_dir;
+
+  vertical_space(8);
+  text_strong(kManualHeading);
+  text_input("##manual-name", 160, kManualNameHint, form.manual_name);
+  ImGui::SameLine();
+  text_input("##manual-path", 300, kManualPathHint, form.manual_path);
+  ImGui::SameLine();
+  ImGui::Checkbox(kManualIsGameLabel, &form.manual_is_game);
+  ImGui::SameLine();
+  clicks.add_manual = add_button("manual");
+  ImGui::Separator();
+}
+
+void draw_updates_section(const SettingsView& view, SettingsForm& form, Clicks& clicks) {
+  Config& draft = form.draft;
+  heading(kUpdatesHeading);
+  ImGui::Checkbox(kCheckOnStartLabel, &draft.check_updates_on_start);
+  ImGui::Checkbox(kAutoInstallLabel, &draft.auto_install_updates);
+  ImGui::Checkbox(kKeepPreviousLabel, &draft.keep_previous_version);
+  number_field("##speed-limit", kSpeedLimitField, draft.speed_limit_kib, 160);
+  ImGui::SameLine();
+  text_weak(kUnlimitedText);
+  number_field("##parallel", kParallelField, draft.max_parallel_downloads, 80);
+
+  vertical_space(6);
+  text_strong(kServersHeading);
+  text_weak(kServersText);
+  clicks.remove_server = removable_rows("servers", view.servers);
+  text_input("##new-server", 360, kServerHint, form.new_server);
+  ImGui::SameLine();
+  clicks.add_server = add_button("server");
+  ImGui::Separator();
+}
+
+void draw_security_section(const SettingsView& view, SettingsForm& form, Clicks& clicks) {
+  heading(kSecurityHeading);
+  ImGui::TextWrapped("%s", kKeysText);
+  clicks.remove_key = removable_rows("keys", view.trusted_keys);
+  text_input("##new-key", 460, kKeyHint, form.new_key);
+  ImGui::SameLine();
+  ImGui::BeginDisabled(!view.add_key_enabled);
+  clicks.add_key = add_button("key");
+  ImGui::EndDisabled();
+  ImGui::Separator();
+}
+
+void draw_linux_section(const SettingsView& view, SettingsForm& form) {
+  Config& draft = form.draft;
+  heading(kLinuxHeading);
+  row_label(kRunnerLabel);
+  ImGui::SetNextItemWidth(260);
+  if (ImGui::BeginCombo("##runner", view.runner.c_str())) {
+    for (const RunnerChoice& choice : kRunnerChoices)
+      if (ImGui::Selectable(choice.label, draft.linux_runner == choice.runner)) draft.linux_runner = choice.runner;
+    ImGui::EndCombo();
+  }
+  row_label(kProtonPathLabel);
+  text_input("##proton-path", 300, kProtonPathHint, draft.proton_path);
+  text_weak(view.runners_found);
+}
+
+}  // namespace
+
+void draw_settings(App& app) {
+  const SettingsView view = settings_view(app);
+  SettingsForm& form = app.settings_form();
+  Clicks clicks;
+  draw_library_section(view, form, clicks);
+  draw_updates_section(view, form, clicks);
+  draw_security_section(view, form, clicks);
+  draw_linux_section(view, form);
+
+  vertical_space(12);
+  clicks.save = ImGui::Button(kSaveLabel);
+  ImGui::SameLine();
+  clicks.discard = ImGui::Button(kDiscardLabel);
+  vertical_space(8);
+  text_weak(view.config_folder);
+
+  if (clicks.remove_library_dir) app.remove_library_dir(*clicks.remove_library_dir);
+  if (clicks.remove_server) app.remove_server(*clicks.remove_server);
+  if (clicks.remove_key) app.remove_trusted_key(*clicks.remove_key);
+  if (clicks.add_library_dir) app.add_library_dir();
+  if (clicks.add_manual) app.add_manual_entry();
+  if (clicks.add_server) app.add_server();
+  if (clicks.add_key) app.add_trusted_key();
+  if (clicks.save) app.save_settings();
+  if (clicks.discard) app.discard_settings();
+}
+
+}  // namespace ludorin::ui

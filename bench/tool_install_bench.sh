@@ -1,0 +1,198 @@
+#!/usr/bin/env bash
+# Whole-process benchmarks of `ludorin-tool install`, each measured side by
+# side with its baseline in the same run and printed as a ratio (baseline
+# time ÷ install time: 1.00 or more means at least as fast as the baseline).
+#   bench/tool_install_bench.sh build/ludorin-tool [scratch-folder]
+#
+# 1. A 1 GiB release from nginx on 127.0.0.1 against `curl | openssl dgst
+#    -sha256` of the same bytes (and `curl -o /dev/null`, the ceiling).
+# 2. 2 GiB in 2,000 files from a folder server against `cp -r` and `openssl
+#    dgst -sha256` over the copy.
+# 3. An update in which one of the 2,000 files changed: only its bytes are
+#    fetched; against `cp -r` of the installed folder.
+# 4. The speed limit with two jobs in parallel over 10 s (goal: ±3 %).
+#
+# Each timing starts after a `sync`, so nobody pays for the dirty pages of
+# the one before; pairs run RUNS times (default 3) in alternating order and
+# the medians are compared. The install flushes what it wrote to stable
+# storage and the baselines do not; "with sync" shows a baseline that does.
+# Everything (data directory, install folder, servers) lives in one folder
+# on one file system, as at home, so objects can be hard-linked into place.
+# Needs about 9 GiB of free space there and takes a few minutes.
+set -euo pipefail
+
+tool=$(realpath "$1")
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/../tests/support/nginx.sh"
+work=$(mktemp -d "${2:-${TMPDIR:-/tmp}}/ludorin-install-bench-XXXXXX")
+runs=${RUNS:-3}
+tool_pid=
+cleanup() {
+  [[ -n $tool_pid ]] && kill "$tool_pid" 2>/dev/null || true
+  stop_nginx
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+export HOME=$work/home XDG_DATA_HOME=$work/home/data
+data=$XDG_DATA_HOME/ludorin
+games=$work/spiele
+srv=$work/srv
+mkdir -p "$data" "$games"
+unset ALL_PROXY all_proxy HTTPS_PROXY https_proxy HTTP_PROXY http_proxy NO_PROXY no_proxy
+
+calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
+now() { date +%s.%N; }
+# Seconds a command takes, from a clean page cache state; output discarded.
+seconds() {
+  local start
+  sync
+  start=$(now)
+  "$@" > /dev/null
+  calc "$(now) - $start"
+}
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+fmt() { printf '%.2f' "$1"; }
+ratio() { fmt "$(calc "$1 / $2")"; }
+mib_s() { printf '%.0f MiB/s' "$(calc "$1 / 1048576 / $2")"; }
+
+# Times the named steps RUNS times each, rotating which goes first, after
+# running `prepare` before every install; sets median_<name>.
+compare() {
+  local prepare=$1 round i name
+  shift
+  local -a names=("$@")
+  declare -gA samples=()
+  for ((round = 0; round < runs; round++)); do
+    for ((i = 0; i < ${#names[@]}; i++)); do
+      name=${names[$(((i + round) % ${#names[@]}))]}
+      [[ $name == tool ]] && $prepare
+      samples[$name]+=" $(seconds "step_$name")"
+    done
+  done
+  for name in "${names[@]}"; do
+    # shellcheck disable=SC2086
+    printf -v "median_$name" '%s' "$(median ${samples[$name]})"
+  done
+}
+
+public=$("$tool" keygen --secret "$work/secret.key")
+cat > "$data/config.toml" <<TOML
+install_dir = "$games"
+keep_previous_version = true
+trusted_keys = ["$public"]
+TOML
+publish() {  # id version folder
+  "$tool" publish --secret "$work/secret.key" --server "$srv" --id "$1" --name "$1" --version "$2" \
+    --build linux="$3" --exe linux=start > /dev/null
+}
+# No installed version, no objects.
+fresh() { rm -rf "$games/$1" "$games/$1.old" "$data/downloads/$1"; }
+
+echo "Preparing releases in $work ..."
+mkdir -p "$work/gross"
+head -c $((1 << 30)) /dev/urandom > "$work/gross/daten.pak"
+printf '#!/bin/sh\n' > "$work/gross/start"
+publish gross 1 "$work/gross"
+mkdir -p "$work/viele"
+for i in $(seq 1 2000); do
+  d=$work/viele/d$((i % 20))
+  mkdir -p "$d"
+  head -c $((1 << 20)) /dev/urandom > "$d/datei-$i.bin"
+done
+printf '#!/bin/sh\n' > "$work/viele/start"
+publish viele 1 "$work/viele"
+
+chmod 755 "$work"
+start_nginx "$srv" "$work"
+url=http://127.0.0.1:$NGINX_PORT
+object=$(cd "$srv/gross/objects" && ls -S | head -n 1)
+size=$(stat -c %s "$srv/gross/objects/$object")
+
+echo
+echo "1. 1 GiB over HTTP from nginx on 127.0.0.1 (medians of $runs)"
+step_tool() { "$tool" install --server "$url" --id gross; }
+step_dgst() { curl -s "$url/gross/objects/$object" | openssl dgst -sha256; }
+step_curl() { curl -s "$url/gross/objects/$object" -o /dev/null; }
+compare "fresh gross" tool dgst curl
+echo "   ludorin-tool install:         $(fmt "$median_tool") s  ($(mib_s "$size" "$median_tool"))"
+echo "   curl | openssl dgst -sha256:  $(fmt "$median_dgst") s  ($(mib_s "$size" "$median_dgst"))"
+echo "   curl -o /dev/null (ceiling):  $(fmt "$median_curl") s  ($(mib_s "$size" "$median_curl"))"
+echo "   ratio against curl | dgst:    $(ratio "$median_dgst" "$median_tool")"
+echo "   ratio against the ceiling:    $(ratio "$median_curl" "$median_tool")"
+fresh gross
+
+echo
+echo "2. 2 GiB in 2,000 files from a folder server (medians of $runs)"
+total=$(du -sb "$work/viele" | cut -f1)
+step_tool() { "$tool" install --server "$srv" --id viele; }
+step_copy() {
+  rm -rf "$work/kopie"
+  cp -r "$work/viele" "$work/kopie"
+  find "$work/kopie" -type f -print0 | xargs -0 openssl dgst -sha256
+}
+step_copysync() { step_copy; sync; }
+compare "fresh viele" tool copy copysync
+rm -rf "$work/kopie"
+echo "   ludorin-tool install:         $(fmt "$median_tool") s  ($(mib_s "$total" "$median_tool"))"
+echo "   cp -r, then openssl dgst:     $(fmt "$median_copy") s  ($(mib_s "$total" "$median_copy"))"
+echo "   the same with sync:           $(fmt "$median_copysync") s"
+echo "   ratio:                        $(ratio "$median_copy" "$median_tool")"
+echo "   ratio against the one with sync: $(ratio "$median_copysync" "$median_tool")"
+
+echo
+echo "3. Update with one of 2,000 files changed, over HTTP (medians of $runs)"
+head -c $((1 << 20)) /dev/urandom > "$work/viele/d7/datei-7.bin"
+publish viele 2 "$work/viele"
+changed=$(stat -c %s "$work/viele/d7/datei-7.bin")
+# Version 1 back in place: the kept previous version becomes current again.
+back_to_v1() {
+  if [[ -d $games/viele.old ]]; then
+    rm -rf "$games/viele"
+    mv "$games/viele.old" "$games/viele"
+  fi
+}
+log_from=$(($(wc -l < "$NGINX_LOG") + 1))
+step_tool() { "$tool" install --server "$url" --id viele; }
+step_copy() { rm -rf "$work/kopie"; cp -r "$games/viele" "$work/kopie"; }
+step_copysync() { step_copy; sync; }
+compare back_to_v1 tool copy copysync
+rm -rf "$work/kopie"
+fetched=$(tail -n +"$log_from" "$NGINX_LOG" | awk '$2 ~ "^/viele/objects/" { sum += $5 } END { print sum + 0 }')
+echo "   ludorin-tool install:         $(fmt "$median_tool") s"
+echo "   cp -r of the installed tree:  $(fmt "$median_copy") s"
+echo "   the same with sync:           $(fmt "$median_copysync") s"
+echo "   ratio:                        $(ratio "$median_copy" "$median_tool")"
+echo "   ratio against the one with sync: $(ratio "$median_copysync" "$median_tool")"
+echo "   bytes fetched per update:     $(calc "$fetched / $runs" | cut -d. -f1) (changed file: $changed)"
+fresh viele
+
+echo
+echo "4. Speed limit, two jobs in parallel over 10 s"
+limit_kib=16384
+for id in eins zwei; do
+  mkdir -p "$work/$id"
+  head -c $((512 << 20)) /dev/urandom > "$work/$id/daten.pak"
+  printf '#!/bin/sh\n' > "$work/$id/start"
+  publish "$id" 1 "$work/$id"
+  fresh "$id"
+done
+# The tool itself in the background (a function would run in a subshell
+# that the Ctrl-C below would hit instead).
+"$tool" install --server "$url" --id eins --id zwei --parallel 2 --limit "$limit_kib" > "$work/limit.out" 2>&1 &
+tool_pid=$!
+part_bytes() { stat -c %s "$data"/downloads/{eins,zwei}/*.part | awk '{ sum += $1 } END { print sum }'; }
+# From the moment both transfers run, plus one second for the bucket.
+until (($(ls "$data"/downloads/{eins,zwei}/*.part 2>/dev/null | wc -l) == 2)); do sleep 0.01; done
+sleep 1
+b0=$(part_bytes) t0=$(now)
+sleep 10
+b1=$(part_bytes) t1=$(now)
+kill -INT "$tool_pid"
+wait "$tool_pid" || true
+tool_pid=
+rate=$(calc "($b1 - $b0) / ($t1 - $t0)")
+limit=$((limit_kib * 1024))
+echo "   limit:                        $limit B/s"
+echo "   measured:                     $(printf '%.0f' "$rate") B/s over $(fmt "$(calc "$t1 - $t0")") s"
+echo "   deviation:                    $(printf '%+.2f' "$(calc "($rate / $limit - 1) * 100")") %"

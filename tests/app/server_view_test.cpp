@@ -1,0 +1,399 @@
+#include "app/server_view.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <sstream>
+
+#include "app/app.h"
+#include "support/fake_clock.h"
+#include "support/local_http_server.h"
+#include "support/temp_dir.h"
+#include "support/wait_until.h"
+#include "tool/tool.h"
+
+namespace ludorin {
+namespace {
+
+using test::wait_until;
+
+LibraryEntry installed(std::string id, std::string version, EntrySource source = EntrySource::Installed) {
+  LibraryEntry e;
+  e.id = id;
+  e.name = id;
+  e.version = std::move(version);
+  e.source = source;
+  return e;
+}
+
+// Holds HTTP answers back until the test lets them go.
+class Gate {
+ public:
+  void wait() {
+    std::unique_lock lock(mutex_);
+    ++waiting_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return open_; });
+  }
+  void open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+  int waiting() {
+    std::lock_guard lock(mutex_);
+    return waiting_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int waiting_ = 0;
+  bool open_ = false;
+};
+
+// Opens the gate when the test ends, early or not, before App joins the
+// refresh that waits behind it.
+struct OpenAtEnd {
+  Gate& gate;
+  ~OpenAtEnd() { gate.open(); }
+};
+
+class ServerTab : public ::testing::Test {
+ protected:
+  std::unique_ptr<App> make_app(std::vector<LibraryEntry> library = {}) {
+    AppContext context;
+    context.data_dir = home_.data_dir();
+    context.clock = &clock_;
+    context.repaint = [this] { ++repaints_; };
+    context.scanner = [library](const Config&, std::stop_token) { return library; };
+    auto app = std::make_unique<App>(context);
+    EXPECT_TRUE(wait_until([&] {
+      app->begin_frame();
+      return !app->scan_running();
+    }));
+    app->config().install_dir = home_.path() / "games";
+    return app;
+  }
+
+  // Refreshes and runs frames until the refresh has published.
+  void refresh(App& app) {
+    app.refresh_catalogs();
+    ASSERT_TRUE(wait_until([&] {
+      app.begin_frame();
+      return !app.catalog_loading();
+    }));
+  }
+
+  // A folder server published by the tool's own code, with a Linux and a
+  // Windows build of "demo"; returns the public key.
+  std::string publish_demo(const std::string& version = "1.0") {
+    test::write_text(home_.path() / "build" / "bin" / "spiel", "programm " + version);
+    test::write_text(home_.path() / "build" / "daten.txt", "daten");
+    test::write_text(home_.path() / "win" / "Spiel.exe", "MZ");
+    const std::string secret = (home_.path() / "secret.key").string();
+    if (!std::filesystem::exists(secret)) {
+      auto key = run_tool({"keygen", "--secret", secret});
+      public_key_ = key.substr(0, 64);
+    }
+    run_tool({"publish", "--secret", secret, "--server", server_folder(), "--id", "demo", "--name", "Demo",
+              "--version", version, "--description", "Ein kleines Spiel.", "--build",
+              "linux=" + (home_.path() / "build").string(), "--exe", "linux=bin/spiel", "--build",
+              "windows=" + (home_.path() / "win").string(), "--exe", "windows=Spiel.exe"});
+    return public_key_;
+  }
+  std::string server_folder() const { return (home_.path() / "srv").string(); }
+
+  std::string run_tool(std::vector<std::string> args) {
+    args.insert(args.begin(), "ludorin-tool");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    std::ostringstream out, err;
+    const int status = tool::run(static_cast<int>(argv.size()), argv.data(), out, err,
+                                 {home_.path() / "tool-data", &clock_});
+    EXPECT_EQ(status, 0) << err.str();
+    return out.str();
+  }
+
+  // Frames until a notice is shown; returns it.
+  std::optional<Notice> next_notice(App& app) {
+    if (!wait_until([&] {
+          app.begin_frame();
+          return app.current_notice() != nullptr;
+        }))
+      return std::nullopt;
+    return *app.current_notice();
+  }
+
+  test::TempHome home_;
+  test::FakeClock clock_;
+  std::atomic<int> repaints_{0};
+  std::string public_key_;
+};
+
+TEST_F(ServerTab, WithoutServersOnlyTheHintShows) {
+  auto app = make_app();
+  refresh(*app);
+  const ServerView v = server_view(*app);
+  EXPECT_EQ(v.no_server_text, kNoServerText);
+  EXPECT_FALSE(v.key_warning);  // nothing but the hint, even without keys
+  EXPECT_TRUE(v.blocks.empty());
+}
+
+TEST_F(ServerTab, WarnsWithoutKeysAndStillOffersTheButtons) {
+  publish_demo();
+  auto app = make_app();
+  app->config().servers = {server_folder()};
+  refresh(*app);
+  ServerView v = server_view(*app);
+  EXPECT_FALSE(v.no_server_text);
+  EXPECT_EQ(v.key_warning, kNoKeyWarning);
+  ASSERT_EQ(v.blocks.size(), 1u);
+  ASSERT_EQ(v.blocks[0].rows.size(), 1u);
+  EXPECT_TRUE(v.blocks[0].rows[0].enabled);
+
+  app->config().trusted_keys = {public_key_};
+  EXPECT_FALSE(server_view(*app).key_warning);
+}
+
+TEST_F(ServerTab, OneBlockPerServerInConfiguredOrderWithErrorsInPlace) {
+  publish_demo();
+  test::write_text(home_.path() / "leer" / "catalog.json", R"({"games": []})");
+  test::write_text(home_.path() / "kaputt" / "catalog.json", R"({"games": [{"id": "a", "name": "A"}]})");
+  test::LocalHttpServer http;
+  http.server().Get("/catalog.json", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+  http.start();
+
+  auto app = make_app();
+  const std::string missing = (home_.path() / "fehlt").string();
+  app->config().servers = {missing, server_folder(), home_.path().string() + "/leer", http.base_url() + "/",
+                           (home_.path() / "kaputt").string()};
+  app->config().trusted_keys = {std::string(64, '0')};
+  refresh(*app);
+  const ServerView v = server_view(*app);
+  ASSERT_EQ(v.blocks.size(), 5u);
+
+  EXPECT_EQ(v.blocks[0].server, missing);
+  ASSERT_TRUE(v.blocks[0].error);
+  EXPECT_TRUE(v.blocks[0].error->starts_with(missing + "/catalog.json nicht lesbar: ")) << *v.blocks[0].error;
+  EXPECT_TRUE(v.blocks[0].rows.empty());
+
+  EXPECT_FALSE(v.blocks[1].error);
+  EXPECT_FALSE(v.blocks[1].empty_text);
+  ASSERT_EQ(v.blocks[1].rows.size(), 1u);
+  const CatalogRow& demo = v.blocks[1].rows[0];
+  EXPECT_EQ(demo.id, "demo");
+  EXPECT_EQ(demo.name, "Demo");
+  EXPECT_EQ(demo.description, "Ein kleines Spiel.");
+  EXPECT_EQ(demo.badges, (std::vector<Badge>{{"v1.0", kVersionBadgeColour},
+                                             {"linux", kPlatformBadgeColour},
+                                             {"windows", kPlatformBadgeColour}}));
+  EXPECT_EQ(demo.action, CatalogAction::Install);
+  EXPECT_EQ(demo.action_label, "Installieren");
+
+  EXPECT_EQ(v.blocks[2].empty_text, kEmptyCatalogText);
+  EXPECT_FALSE(v.blocks[2].error);
+
+  // The server text stays as written; the fetch goes to the trimmed base.
+  EXPECT_EQ(v.blocks[3].server, http.base_url() + "/");
+  EXPECT_EQ(v.blocks[3].error, http.base_url() + "/catalog.json: http status: 404");
+
+  ASSERT_TRUE(v.blocks[4].error);
+  EXPECT_TRUE(v.blocks[4].error->starts_with("missing field `version` at line 1 column ")) << *v.blocks[4].error;
+}
+
+TEST_F(ServerTab, ActionFollowsTheVersionOrderOfInstalledEntries) {
+  struct Case {
+    std::vector<LibraryEntry> library;
+    const char* offered;
+    CatalogAction expected;
+  };
+  const Case cases[] = {
+      {{}, "1.0", CatalogAction::Install},
+      {{installed("demo", "1.2")}, "1.2.0", CatalogAction::Installed},
+      {{installed("demo", "1.2")}, "1.10", CatalogAction::Update},
+      {{installed("demo", "2.0")}, "1.9", CatalogAction::Installed},
+      {{installed("demo", "1.2.0")}, "1.2.0-beta", CatalogAction::Installed},
+      {{installed("demo", "1.2.0")}, "1.2.0-2", CatalogAction::Update},
+      // Only what this program installed counts.
+      {{installed("demo", "1.0", EntrySource::ProjectFolder)}, "2.0", CatalogAction::Install},
+      {{installed("demo", "1.0", EntrySource::Manual)}, "2.0", CatalogAction::Install},
+      {{installed("andere", "1.0")}, "1.0", CatalogAction::Install},
+      // A later entry with the same id replaces an earlier one.
+      {{installed("demo", "1.0"), installed("demo", "3.0")}, "2.0", CatalogAction::Installed},
+      {{installed("demo", "3.0"), installed("demo", "1.0")}, "2.0", CatalogAction::Update},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offered);
+    const CatalogEntry entry{.id = "demo", .name = "Demo", .version = c.offered};
+    EXPECT_EQ(catalog_action(entry, installed_versions(c.library)), c.expected);
+  }
+  EXPECT_EQ(catalog_action_label(CatalogAction::Install), "Installieren");
+  EXPECT_EQ(catalog_action_label(CatalogAction::Update), "Aktualisieren");
+  EXPECT_EQ(catalog_action_label(CatalogAction::Installed), "Installiert");
+}
+
+TEST_F(ServerTab, TheSameIdShowsTheSameStateOnEveryServer) {
+  publish_demo("1.10");
+  const auto second = home_.path() / "zweiter";
+  std::filesystem::copy(server_folder(), second, std::filesystem::copy_options::recursive);
+  auto app = make_app({installed("demo", "1.2")});
+  app->config().servers = {server_folder(), second.string()};
+  refresh(*app);
+  const ServerView v = server_view(*app);
+  ASSERT_EQ(v.blocks.size(), 2u);
+  for (const ServerBlock& b : v.blocks) {
+    ASSERT_EQ(b.rows.size(), 1u);
+    EXPECT_EQ(b.rows[0].action_label, "Aktualisieren");
+    EXPECT_TRUE(b.rows[0].enabled);
+  }
+}
+
+TEST_F(ServerTab, ButtonsAreDisabledWhileAJobForTheIdIsUnfinished) {
+  publish_demo();
+  auto app = make_app();
+  app->config().servers = {server_folder()};
+  refresh(*app);
+  auto job = std::make_shared<DownloadJob>("demo", "Demo 1.0", InstallRequest{}, 1);
+  app->downloads()->add_job(job);
+  // Another id's job does not matter.
+  app->downloads()->add_job(std::make_shared<DownloadJob>("andere", "Andere 1.0", InstallRequest{}, 2));
+  const std::pair<DownloadState, bool> cases[] = {
+      {DownloadState::Waiting, false},  {DownloadState::Downloading, false}, {DownloadState::Paused, false},
+      {DownloadState::Installing, false}, {DownloadState::Done, true},       {DownloadState::Failed, true},
+      {DownloadState::Cancelled, true},
+  };
+  for (const auto& [state, enabled] : cases) {
+    SCOPED_TRACE(static_cast<int>(state));
+    job->set_status({state, state == DownloadState::Failed ? "kaputt" : ""});
+    EXPECT_EQ(server_view(*app).blocks.at(0).rows.at(0).enabled, enabled);
+  }
+}
+
+TEST_F(ServerTab, OneRefreshRunsAtATimeAndResultsAppearTogether) {
+  Gate gate;
+  std::atomic<int> requests{0};
+  test::LocalHttpServer http;
+  http.server().Get("/catalog.json", [&](const httplib::Request&, httplib::Response& res) {
+    ++requests;
+    gate.wait();
+    res.set_content(R"({"games": [{"id": "a", "name": "A", "version": "1"}]})", "application/json");
+  });
+  http.start();
+  test::write_text(home_.path() / "srv2" / "catalog.json", R"({"games": []})");
+
+  auto app = make_app();
+  OpenAtEnd open_at_end{gate};
+  app->config().servers = {http.base_url(), (home_.path() / "srv2").string()};
+  const int repaints_before = repaints_;
+  app->refresh_catalogs();
+  EXPECT_GT(repaints_, repaints_before);
+  ASSERT_TRUE(wait_until([&] { return gate.waiting() == 1; }));
+  EXPECT_TRUE(app->catalog_loading());
+
+  // A second click, and entering the tab, while the first refresh runs.
+  app->refresh_catalogs();
+  app->select_tab(Tab::Server);
+  app->begin_frame();
+  ServerView v = server_view(*app);
+  EXPECT_TRUE(v.spinner);
+  EXPECT_TRUE(v.blocks.empty());  // the previous result: none yet
+
+  const int repaints_waiting = repaints_;
+  gate.open();
+  ASSERT_TRUE(wait_until([&] { return !app->catalog_loading(); }));
+  EXPECT_GT(repaints_, repaints_waiting);
+  EXPECT_EQ(requests, 1);
+  v = server_view(*app);
+  EXPECT_FALSE(v.spinner);
+  ASSERT_EQ(v.blocks.size(), 2u);
+  EXPECT_EQ(v.blocks[0].rows.size(), 1u);
+  EXPECT_EQ(v.blocks[1].empty_text, kEmptyCatalogText);
+
+  // Once it has ended, the next click refreshes again.
+  refresh(*app);
+  EXPECT_EQ(requests, 2);
+}
+
+TEST_F(ServerTab, EnteringTheTabRefreshesOnlyFromAnotherTab) {
+  publish_demo();
+  auto app = make_app();
+  app->config().servers = {server_folder()};
+  app->select_tab(Tab::Server);
+  ASSERT_TRUE(wait_until([&] { return !app->catalog_loading(); }));
+  EXPECT_EQ(server_view(*app).blocks.size(), 1u);
+
+  // Removed on the server; staying on the tab keeps the old result.
+  std::filesystem::remove(home_.path() / "srv" / "catalog.json");
+  app->select_tab(Tab::Server);
+  EXPECT_FALSE(app->catalog_loading());
+  EXPECT_FALSE(server_view(*app).blocks.at(0).error);
+}
+
+TEST_F(ServerTab, InstallQueuesTheReleaseShowsItsSizeAndSwitchesToDownloads) {
+  const std::string key = publish_demo();
+  auto app = make_app();
+  app->config().servers = {server_folder()};
+  app->config().trusted_keys = {"kein Schlüssel", key};
+  refresh(*app);
+
+  const int repaints_before = repaints_;
+  app->install_from_server(server_folder(), "demo");
+  EXPECT_EQ(app->tab(), Tab::Downloads);
+  EXPECT_GT(repaints_, repaints_before);
+  auto notice = next_notice(*app);
+  ASSERT_TRUE(notice);
+  EXPECT_FALSE(notice->is_error);
+  // "programm 1.0" and "daten": the Linux build is installed here.
+  EXPECT_EQ(notice->text, "Demo: 17 B werden geladen");
+  auto jobs = app->downloads()->jobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0]->id, "demo");
+  EXPECT_EQ(jobs[0]->request.server_text, server_folder());
+  EXPECT_TRUE(jobs[0]->request.keep_previous);
+  ASSERT_TRUE(wait_until([&] { return jobs[0]->status().state == DownloadState::Done; }))
+      << jobs[0]->status().message;
+  EXPECT_EQ(test::read_text(home_.path() / "games" / "demo" / "bin" / "spiel"), "programm 1.0");
+
+  // The same release again: everything is present, nothing to fetch.
+  app->install_from_server(server_folder(), "demo");
+  ASSERT_TRUE(wait_until([&] {
+    app->begin_frame();
+    return app->downloads()->jobs().size() == 2 && app->current_notice()->text != notice->text;
+  }));
+  EXPECT_EQ(app->current_notice()->text, "Demo: 0 B werden geladen");
+}
+
+TEST_F(ServerTab, AFailedInstallShowsTheErrorChainAndQueuesNothing) {
+  publish_demo();
+  test::write_text(home_.path() / "srv" / "ohne" / "latest.json", "{}");
+  struct Case {
+    std::vector<std::string> keys;
+    const char* id;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{}, "demo", "Kein vertrauenswürdiger Schlüssel eingetragen (Einstellungen > Sicherheit)"},
+      {{std::string(64, 'a')}, "demo", "Signatur passt zu keinem vertrauenswürdigen Schlüssel – Update abgelehnt"},
+      {{std::string(64, 'a')}, "ohne",
+       "Signatur fehlt (latest.json.sig): " + server_folder() + "/ohne/latest.json.sig nicht lesbar: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    auto app = make_app();
+    app->config().servers = {server_folder()};
+    app->config().trusted_keys = c.keys;
+    app->install_from_server(server_folder(), c.id);
+    EXPECT_EQ(app->tab(), Tab::Downloads);
+    auto notice = next_notice(*app);
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->is_error);
+    EXPECT_TRUE(notice->text.starts_with(c.expected)) << notice->text;
+    EXPECT_TRUE(app->downloads()->jobs().empty());
+  }
+}
+
+}  // namespace
+}  // namespace ludorin

@@ -1,0 +1,81 @@
+// Draws the settings tab into an ImGui context without a window or GL, with
+// the content a user who has set everything up would see.
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include "app/app.h"
+#include "app/ui/frame.h"
+#include "app/ui/headless_context.h"
+#include "support/fake_clock.h"
+#include "support/temp_dir.h"
+#include "support/wait_until.h"
+
+namespace ludorin {
+namespace {
+
+class SettingsDraw : public ::testing::Test {
+ protected:
+  SettingsDraw() {
+    AppContext context;
+    context.data_dir = home_.data_dir();
+    context.clock = &clock_;
+    context.scanner = [](const Config&, std::stop_token) { return std::vector<LibraryEntry>{}; };
+    app_ = std::make_unique<App>(context);
+    EXPECT_TRUE(test::wait_until([&] {
+      app_->begin_frame();
+      return !app_->scan_running();
+    }));
+  }
+
+  int frame() {
+    ImGui::NewFrame();
+    app_->begin_frame();
+    ui::draw_frame(*app_);
+    ImGui::Render();
+    return ImGui::GetDrawData()->TotalVtxCount;
+  }
+
+  ui::HeadlessContext imgui_;
+  test::TempHome home_;
+  test::FakeClock clock_;
+  std::unique_ptr<App> app_;
+};
+
+TEST_F(SettingsDraw, FullSettingsDraw) {
+  Config& live = app_->config();
+  live.library_dirs = {"/home/anna/Projekte", "/mnt/spiele/Größere Sammlung mit einem recht langen Namen"};
+  live.servers = {"https://updates.example.invalid/ludorin/", "/srv/ludorin-server", "\\\\NAS\\Freigabe\\Ludorin"};
+  live.trusted_keys = {"3b6a27bcceb6a42d62a3a8d02a6f0d73653215771de243a63ac048a18b59da29",
+                       "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a"};
+  live.manual_entries = {{"editor", "Editor", "/usr/bin/editor", {}, false}};
+  live.linux_runner = LinuxRunner::Umu;
+  live.proton_path = "GE-Proton9-20";
+  live.speed_limit_kib = 2048;
+  app_->select_tab(Tab::Settings);
+  app_->settings_form().new_key = "nicht hexadezimal";  // its button drawn disabled
+  app_->notify_info("Einstellungen gespeichert");
+  frame();  // lays the panels out
+  EXPECT_GT(frame(), 0);
+  EXPECT_EQ(app_->settings_form().draft, live);  // drawing changes nothing
+
+  app_->config() = Config{};
+  app_->select_tab(Tab::Settings);
+  EXPECT_GT(frame(), 0);
+}
+
+// A stored value outside a field's range is shown as it is: drawing does not
+// clamp it into the working copy.
+TEST_F(SettingsDraw, OutOfRangeNumbersStayUntilChanged) {
+  app_->config().max_parallel_downloads = 0;
+  app_->config().scan_depth = 0;
+  app_->config().speed_limit_kib = 20'000'000;
+  app_->select_tab(Tab::Settings);
+  frame();
+  frame();
+  EXPECT_EQ(app_->settings_form().draft.max_parallel_downloads, 0u);
+  EXPECT_EQ(app_->settings_form().draft.scan_depth, 0u);
+  EXPECT_EQ(app_->settings_form().draft.speed_limit_kib, 20'000'000u);
+}
+
+}  // namespace
+}  // namespace ludorin

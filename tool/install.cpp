@@ -1,0 +1,153 @@
+// install: a release from a server onto this machine through the same
+// planning, queue, transfer and install code as the program. History records
+// stay in memory: the program's "state.json" belongs to the program.
+#include <algorithm>
+#include <memory>
+
+#include "core/config.h"
+#include "core/saturating.h"
+#include "core/task_runner.h"
+#include "download/download_manager.h"
+#include "install/plan_install.h"
+#include "platform/stop_signals.h"
+#include "server/verified_release.h"
+#include "tool/command.h"
+#include "tool/install_progress.h"
+
+namespace ludorin::tool {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct InstallOptions {
+  std::string server;
+  std::vector<std::string> ids;
+  std::vector<std::string> keys;
+  std::string install_dir;
+  std::uint64_t limit_kib = 0;
+  std::uint64_t parallel = 0;
+  CLI::Option* limit_option = nullptr;
+  CLI::Option* parallel_option = nullptr;
+};
+
+// How often the progress is looked at when no worker asks for a repaint.
+constexpr std::chrono::milliseconds kTick{500};
+
+std::vector<JobSnapshot> snapshot(const std::vector<std::shared_ptr<DownloadJob>>& jobs) {
+  std::vector<JobSnapshot> out;
+  out.reserve(jobs.size());
+  for (const auto& job : jobs) {
+    JobStatus status = job->status();
+    out.push_back({job->name, status.state, std::move(status.message), job->done_bytes.load(), job->total_bytes,
+                   job->speed()});
+  }
+  return out;
+}
+
+bool all_finished(const std::vector<JobSnapshot>& jobs) {
+  return std::none_of(jobs.begin(), jobs.end(), [](const JobSnapshot& j) { return is_unfinished(j.state); });
+}
+
+Result<std::vector<InstallRequest>> plan(const InstallOptions& o, const Config& config) {
+  const std::vector<std::string>& keys = o.keys.empty() ? config.trusted_keys : o.keys;
+  const fs::path install_dir = o.install_dir.empty() ? config.install_dir : fs::path(o.install_dir);
+  const ServerAddress server = parse_server_address(o.server);
+  std::vector<InstallRequest> requests;
+  for (const std::string& id : o.ids) {
+    auto release = fetch_verified_release(server, id, keys);
+    if (!release) return fail(release.error());
+    auto request = plan_install(install_dir, o.server, *release, config.keep_previous_version);
+    if (!request) return fail(request.error());
+    requests.push_back(std::move(*request));
+  }
+  return requests;
+}
+
+// Runs the queue until every job has finished or Ctrl-C paused them; returns
+// the exit status.
+int run_queue(std::vector<InstallRequest> requests, const InstallOptions& o, const Config& config,
+              CommandContext& ctx) {
+  SharedState state;
+  RunningIds running_ids;
+  platform::StopSignals signals;
+  TaskRunner tasks;
+  DownloadManagerOptions options;
+  options.clock = &ctx.clock;
+  options.downloads_dir = DataDir(ctx.data_dir).downloads_path();
+  DownloadManager manager(state, running_ids, [&signals] { signals.wake(); }, tasks, std::move(options));
+  const std::uint64_t limit_kib = o.limit_option->count() ? o.limit_kib : config.speed_limit_kib;
+  const std::uint64_t parallel = o.parallel_option->count() ? o.parallel : config.max_parallel_downloads;
+  manager.apply_download_settings(saturating_mul(limit_kib, 1024), parallel);
+  for (InstallRequest& request : requests) manager.enqueue_install(std::move(request));
+
+  ProgressReport report(ctx.out, ctx.terminal);
+  for (;;) {
+    const auto jobs = snapshot(manager.jobs());
+    report.update(jobs, ctx.clock.mono());
+    if (all_finished(jobs)) break;
+    if (signals.wait(kTick) == platform::StopSignals::Wake::Signal) {
+      // Partial files stay; an install already under way runs to its end.
+      for (const auto& job : manager.jobs()) manager.pause_job(job);
+      break;
+    }
+  }
+  // Also joins workers that set their outcome and are still on their way out.
+  tasks.stop_and_join();
+
+  const auto jobs = manager.jobs();
+  report.update(snapshot(jobs), ctx.clock.mono());
+  report.finish();
+  int status = 0;
+  for (const auto& job : jobs) {
+    const JobStatus s = job->status();
+    if (s.state == DownloadState::Done) {
+      ctx.out << "Installiert: " << job->name << " in " << (job->request.install_dir / job->id).string() << "\n";
+    } else if (s.state == DownloadState::Failed) {
+      ctx.err << "Fehler: " << (jobs.size() > 1 ? job->name + ": " : "") << s.message << "\n";
+      status = 1;
+    } else {
+      status = 1;
+    }
+  }
+  if (signals.stop_requested() && status != 0)
+    ctx.err << "Angehalten – der nächste Aufruf setzt den Download fort\n";
+  return status;
+}
+
+}  // namespace
+
+void add_install_command(CLI::App& app, CommandContext& ctx) {
+  auto o = std::make_shared<InstallOptions>();
+  CLI::App* cmd = app.add_subcommand(
+      "install",
+      "Release eines Servers installieren oder aktualisieren, wie Ludorin es tut; Strg+C hält an, der "
+      "nächste Aufruf setzt fort");
+  cmd->add_option("--server", o->server, "Server-Adresse (Ordner oder http(s)://…)")->required();
+  cmd->add_option("--id", o->ids, "ID des Eintrags (mehrfach für mehrere Einträge)")->required();
+  cmd->add_option("--key", o->keys, "vertrauenswürdiger öffentlicher Schlüssel (64 Hexadezimalziffern); "
+                                    "ohne Angabe die aus den Einstellungen");
+  cmd->add_option("--install-dir", o->install_dir, "Installationsordner; ohne Angabe der aus den Einstellungen");
+  o->limit_option = cmd->add_option("--limit", o->limit_kib,
+                                    "Geschwindigkeitsgrenze in KiB/s, 0 = unbegrenzt; ohne Angabe die aus den "
+                                    "Einstellungen");
+  o->parallel_option = cmd->add_option("--parallel", o->parallel,
+                                       "Downloads gleichzeitig; ohne Angabe die Zahl aus den Einstellungen");
+  cmd->callback([o, &ctx] {
+    // One job per id, as the queue allows.
+    std::vector<std::string> ids;
+    for (const std::string& id : o->ids)
+      if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    o->ids = std::move(ids);
+
+    const Config config = load_config(DataDir(ctx.data_dir));
+    auto requests = plan(*o, config);
+    if (!requests) {
+      ctx.status = report_error(ctx, requests.error());
+      return;
+    }
+    ctx.status = run_queue(std::move(*requests), *o, config, ctx);
+  });
+}
+
+}  // namespace ludorin::tool
