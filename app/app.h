@@ -150,6 +150,19 @@ class App {
   // --- throughput ------------------------------------------------------------
   const std::deque<float>& speed_samples() const { return speed_samples_; }
 
+  // --- downloads tab ---------------------------------------------------------
+  // The buttons of a job block and "Fertige entfernen"; each asks for a frame.
+  void pause_job(const std::shared_ptr<DownloadJob>& job);
+  void resume_job(const std::shared_ptr<DownloadJob>& job);
+  void cancel_job(const std::shared_ptr<DownloadJob>& job);
+  void retry_job(const std::shared_ptr<DownloadJob>& job);
+  void remove_finished_jobs();
+  // A new speed limit from the field or a button, in effect at once. It is
+  // written to config.toml now, or, while the field is held (dragged or typed
+  // into), when release_speed_limit lets it go.
+  void set_speed_limit(std::uint64_t kib, bool field_held);
+  void release_speed_limit();
+
   // --- shared with background threads ----------------------------------------
   const std::shared_ptr<SharedState>& shared_state() const { return state_; }
   const std::shared_ptr<RunningIds>& running_ids() const { return running_ids_; }
@@ -205,6 +218,8 @@ class App {
   std::optional<Notice> notice_;
   LibraryViewState library_view_;
   SettingsForm settings_form_;
+
+  bool speed_limit_unsaved_ = false;  // changed while the field was held
 
   std::deque<float> speed_samples_;
   std::chrono::steady_clock::time_point last_sample_time_;

@@ -51,6 +51,7 @@ const Fonts& load_fonts() {
   g_fonts.small = add_font("DejaVuSans.ttf", 12.0f);
   g_fonts.medium = add_font("DejaVuSans-Bold.ttf", 16.0f);
   g_fonts.large = add_font("DejaVuSans.ttf", 18.0f);
+  g_fonts.large_strong = add_font("DejaVuSans-Bold.ttf", 18.0f);
   return g_fonts;
 }
 

@@ -19,6 +19,7 @@ struct Fonts {
   ImFont* small = nullptr;    // badge text, size 12
   ImFont* medium = nullptr;   // size 16, bold
   ImFont* large = nullptr;    // size 18, the start button
+  ImFont* large_strong = nullptr;  // size 18, bold: the download figures
 };
 
 // Loads the fonts into the current ImGui context (once, before the first
