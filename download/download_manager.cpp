@@ -7,6 +7,7 @@
 
 #include "core/saturating.h"
 #include "download/fetch_object.h"
+#include "download/object_batch.h"
 #include "download/object_store.h"
 #include "install/install_release.h"
 #include "server/release_id.h"
@@ -287,11 +288,20 @@ Status DownloadManager::transfer(DownloadJob& job, const fs::path& folder, std::
 
   job.done_bytes = present_bytes(job.request.fetch_list, folder);
   const TransferContext context = transfer_context();
+  ObjectBatch verified(folder);
+  Status fetched;
   for (const FileEntry& entry : job.request.fetch_list) {
     if (job.control.load() != JobControl::Run) break;
-    if (auto fetched = fetch_object(context, job, entry, folder); !fetched) return fetched;
+    fetched = fetch_object(context, job, entry, folder, verified);
+    if (!fetched) break;
   }
-  return {};
+  // Objects finished before a pause or a failure are kept under their
+  // names, so the next run does not hash them again; a cancelled job's
+  // folder goes away anyway.
+  if (job.control.load() == JobControl::Cancel) return fetched;
+  Status published = verified.publish();
+  if (!fetched) return fetched;
+  return published;
 }
 
 JobStatus DownloadManager::install(DownloadJob& job, const fs::path& folder) {

@@ -5,13 +5,13 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
 #include <system_error>
 
 #include "core/text.h"
 #include "download/object_source.h"
 #include "download/object_store.h"
 #include "platform/append_file.h"
-#include "platform/durable_file.h"
 #include "platform/input_file.h"
 #include "server/sha256.h"
 
@@ -22,6 +22,12 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kHashBlock = 262144;
+// Pieces arrive in at most 64 KiB; gathering them saves write calls when
+// the transfer runs unlimited.
+constexpr std::size_t kWriteBlock = 1 << 20;
+// Written bytes are handed to the disk in steps this large, so the flush
+// before the objects become visible finds little left to do.
+constexpr std::uint64_t kWritebackStep = 8 << 20;
 constexpr std::chrono::milliseconds kSpeedWindow{500};
 constexpr std::chrono::milliseconds kRepaintInterval{250};
 
@@ -74,12 +80,21 @@ class PartialWriter final : public ObjectSink {
   void add_existing(std::uint64_t length) { received_ += length; }
   Sha256& digest() { return *digest_; }
   std::uint64_t received() const { return received_; }
-  void close() { file_.reset(); }
+  // Writes what is still buffered: every byte counted as received is in
+  // the partial file afterwards, also when the transfer stopped early.
+  Status close() {
+    Status written = write_buffered();
+    file_.reset();
+    return written;
+  }
 
   Status opened() override {
     auto file = platform::AppendFile::open(partial_);
     if (!file) return fail(file.error());
     file_.emplace(std::move(*file));
+    buffer_.clear();
+    buffer_.reserve(kWriteBlock);
+    unsynced_ = 0;
     window_start_ = last_repaint_ = context_.clock.mono();
     window_bytes_ = 0;
     return {};
@@ -93,9 +108,16 @@ class PartialWriter final : public ObjectSink {
     // A server that sends more than the object holds is cut off here, so
     // it cannot fill the disk.
     if (n > entry_.size - received_) return fail(incomplete(entry_, received_ + n));
-    if (context_.limit.load() != 0)
-      context_.limiter.grant(bytes.size(), context_.limit, [this] { return running(); });
-    if (auto written = file_->write(bytes); !written) return fail(written.error());
+    const bool limited = context_.limit.load() != 0;
+    if (limited) context_.limiter.grant(bytes.size(), context_.limit, [this] { return running(); });
+    if (buffer_.size() + n > kWriteBlock) {
+      if (auto written = write_buffered(); !written) return fail(written.error());
+    }
+    buffer_.append(bytes);
+    // A limited transfer is slow anyway; its file keeps up with the count.
+    if (limited) {
+      if (auto written = write_buffered(); !written) return fail(written.error());
+    }
     digest_->update(bytes);
     received_ += n;
     job_.done_bytes += n;
@@ -120,6 +142,24 @@ class PartialWriter final : public ObjectSink {
  private:
   bool running() const { return job_.control.load() == JobControl::Run; }
 
+  Status write_buffered() {
+    if (!file_ || buffer_.empty()) return {};
+    if (auto written = file_->write(buffer_); !written) {
+      // Part of the buffer may be in the file: writing it again would
+      // break the prefix, so this transfer writes nothing more.
+      buffer_.clear();
+      file_.reset();
+      return written;
+    }
+    unsynced_ += buffer_.size();
+    buffer_.clear();
+    if (unsynced_ >= kWritebackStep) {
+      file_->start_writeback();
+      unsynced_ = 0;
+    }
+    return {};
+  }
+
   const TransferContext& context_;
   DownloadJob& job_;
   const FileEntry& entry_;
@@ -127,6 +167,8 @@ class PartialWriter final : public ObjectSink {
   std::optional<Sha256> digest_;
   std::uint64_t received_ = 0;
   std::optional<platform::AppendFile> file_;
+  std::string buffer_;
+  std::uint64_t unsynced_ = 0;
   std::chrono::steady_clock::time_point window_start_, last_repaint_;
   std::uint64_t window_bytes_ = 0;
 };
@@ -134,14 +176,14 @@ class PartialWriter final : public ObjectSink {
 }  // namespace
 
 Status fetch_object(const TransferContext& context, DownloadJob& job, const FileEntry& entry,
-                    const fs::path& job_folder) {
+                    const fs::path& job_folder, ObjectBatch& verified) {
   const fs::path object = object_path(job_folder, entry);
   const fs::path partial = partial_path(job_folder, entry);
   PartialWriter writer(context, job, entry, partial);
 
   while (true) {
     std::error_code ec;
-    if (fs::is_regular_file(object, ec)) return {};
+    if (verified.holds(entry) || fs::is_regular_file(object, ec)) return {};
     writer.restart();
     auto length = hash_partial(partial, writer.digest(), entry.size);
     if (!length) return fail(length.error());
@@ -161,8 +203,9 @@ Status fetch_object(const TransferContext& context, DownloadJob& job, const File
       writer.restart();
       end = open_object_source(server, relative, 0, context.http, writer);
     }
-    writer.close();
+    auto closed = writer.close();
     if (!end.status) return end.status;
+    if (!closed) return closed;
     if (job.control.load() != JobControl::Run) return {};
   }
 
@@ -172,14 +215,7 @@ Status fetch_object(const TransferContext& context, DownloadJob& job, const File
     fs::remove(partial, ec);
     return fail(fmt::format("{}: Prüfsumme falsch, Datei wird beim nächsten Versuch neu geladen", entry.path));
   }
-  // On stable storage before the name says "complete".
-  auto file = platform::AppendFile::open(partial);
-  if (!file) return fail(file.error());
-  if (auto synced = file->sync_and_close(); !synced) return synced;
-  std::error_code ec;
-  fs::rename(partial, object, ec);
-  if (ec) return fail(os_error_text(ec));
-  platform::sync_folder(job_folder);
+  verified.add(entry);
   return {};
 }
 

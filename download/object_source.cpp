@@ -16,6 +16,10 @@ namespace ludorin {
 namespace {
 
 constexpr std::size_t kBufferSize = 65536;
+// The HTTP client's receive buffer when the sink takes whole pieces: fewer,
+// larger deliveries from the socket. Under a low limit it stays small, so
+// no more than a piece waits for the limiter.
+constexpr std::size_t kReceiveBuffer = 512 * 1024;
 
 SourceEnd read_folder(const std::filesystem::path& folder, std::string_view relative, std::uint64_t offset,
                       ObjectSink& sink) {
@@ -67,7 +71,8 @@ SourceEnd read_http(const std::string& base_url, std::string_view relative, std:
     }
     return true;
   };
-  const HttpRequestControl control{.max_piece = kBufferSize, .abort = [&] { return sink.stop_requested(); }};
+  const std::size_t receive = sink.read_size() < kBufferSize ? kBufferSize : kReceiveBuffer;
+  const HttpRequestControl control{.max_piece = receive, .abort = [&] { return sink.stop_requested(); }};
 
   auto response = http.get(url, headers, body, head, control);
   if (refused) return {fail(std::string(kNoRangeSupport)), false, true};

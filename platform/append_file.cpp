@@ -33,6 +33,10 @@ Status AppendFile::write(std::string_view bytes) {
   return {};
 }
 
+void AppendFile::start_writeback() {
+  if (fd_ >= 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 Status AppendFile::sync_and_close() {
   if (fd_ < 0) return fail(os_error_text(EBADF));
   const int fd = std::exchange(fd_, -1);

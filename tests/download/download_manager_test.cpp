@@ -163,6 +163,41 @@ TEST_F(DownloadQueue, ObjectsAlreadyStoredCountFromTheStartAndAreNotFetched) {
   EXPECT_EQ(manager->bytes_this_run.load(), 0u);
 }
 
+// Objects finished before a run ends early get their names then, so the
+// next run neither fetches nor hashes them again.
+TEST_F(DownloadQueue, AFailedRunKeepsTheObjectsItFinishedUnderTheirNames) {
+  const std::string a = test::object_bytes(5000), b = test::object_bytes(3000, 2);
+  InstallRequest request = folder_release("spiel", {a, b});
+  const FileEntry first = request.fetch_list[0];
+  fs::remove(server_dir / "spiel" / "objects" / request.fetch_list[1].sha256);
+  auto job = manager->enqueue_install(std::move(request));
+  ASSERT_TRUE(reaches(job, DownloadState::Failed));
+  EXPECT_EQ(test::read_text(object_path(folder_of("spiel"), first)), a);
+  EXPECT_FALSE(fs::exists(partial_path(folder_of("spiel"), first)));
+}
+
+TEST_F(DownloadQueue, APausedRunKeepsTheObjectsItFinishedUnderTheirNames) {
+  const std::string a = test::object_bytes(5000), b = test::object_bytes(40'000, 2);
+  const FileEntry first = test::entry_for("a.bin", a), second = test::entry_for("b.bin", b);
+  ObjectServer server([&](const ObjectServer::Request& request, ObjectServer::Reply& reply) {
+    if (request.target.ends_with(first.sha256)) return ObjectServer::serve(a, request, reply);
+    reply.head(200, static_cast<long long>(b.size()));
+    reply.send(b.substr(0, 20'000));
+    reply.hold();
+  });
+  HttpClient patient;  // only the pause ends the silent transfer
+  make_manager({.http = &patient});
+  auto job = manager->enqueue_install(test::request_for("spiel", server.base_url(), {first, second}));
+  ASSERT_TRUE(wait_until([&] { return job->done_bytes.load() == 25'000; }));
+  manager->pause_job(job);
+  ASSERT_TRUE(reaches(job, DownloadState::Paused));
+  tasks.stop_and_join();
+
+  EXPECT_EQ(test::read_text(object_path(folder_of("spiel"), first)), a);
+  EXPECT_FALSE(fs::exists(partial_path(folder_of("spiel"), first)));
+  EXPECT_EQ(fs::file_size(partial_path(folder_of("spiel"), second)), 20'000u);
+}
+
 TEST_F(DownloadQueue, AnIdWithAnUnfinishedJobIsQueuedOnce) {
   installer.hold("spiel");
   auto first = manager->enqueue_install(folder_release("spiel", {}));

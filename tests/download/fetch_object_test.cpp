@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <memory>
 
+#include "download/object_batch.h"
 #include "download/object_store.h"
 #include "object_server.h"
 #include "support/temp_dir.h"
@@ -25,7 +27,12 @@ class FetchObject : public ::testing::Test {
   std::unique_ptr<DownloadJob> job_at(const std::string& server_text, const FileEntry& entry) {
     return std::make_unique<DownloadJob>(test::request_for("spiel", server_text, {entry}), 1);
   }
-  Status fetch(DownloadJob& job, const FileEntry& entry) { return fetch_object(rig.context, job, entry, folder); }
+  // One run of the worker over this object: fetched, then made visible.
+  Status fetch(DownloadJob& job, const FileEntry& entry) {
+    Status fetched = fetch_object(rig.context, job, entry, folder, verified);
+    Status published = verified.publish();
+    return fetched ? published : fetched;
+  }
 
   std::string object_target(const FileEntry& entry) const { return "/spiel/objects/" + entry.sha256; }
   fs::path object(const FileEntry& entry) const { return object_path(folder, entry); }
@@ -34,6 +41,7 @@ class FetchObject : public ::testing::Test {
   test::TempDir dir;
   fs::path folder = dir / "downloads" / "spiel";
   test::TransferRig rig;
+  ObjectBatch verified{folder};
 };
 
 TEST_F(FetchObject, PartialOfTheFullSizeIsVerifiedWithoutAskingTheServer) {
@@ -47,6 +55,41 @@ TEST_F(FetchObject, PartialOfTheFullSizeIsVerifiedWithoutAskingTheServer) {
   EXPECT_EQ(test::read_text(object(entry)), content);
   EXPECT_FALSE(fs::exists(partial(entry)));
   EXPECT_TRUE(server.requests().empty());
+}
+
+// A verified object keeps its partial name until the batch is flushed and
+// renamed; a run that ends before that (a crash) leaves a complete partial
+// file, which the next run verifies without a request.
+TEST_F(FetchObject, VerifiedObjectWaitsInTheBatchAndSurvivesACrashBeforeItsRename) {
+  const std::string content = test::object_bytes(300'000);
+  const FileEntry entry = test::entry_for("daten/welt.pak", content);
+  ObjectServer server(ObjectServer::files({{object_target(entry), content}}));
+  auto job = job_at(server.base_url(), entry);
+
+  ASSERT_TRUE(fetch_object(rig.context, *job, entry, folder, verified));
+  EXPECT_TRUE(verified.holds(entry));
+  EXPECT_FALSE(fs::exists(object(entry)));
+  EXPECT_EQ(test::read_text(partial(entry)), content);
+  // Asked again in the same run (the same content twice): no second transfer.
+  ASSERT_TRUE(fetch_object(rig.context, *job, entry, folder, verified));
+  EXPECT_EQ(server.requests().size(), 1u);
+
+  ObjectBatch next_run(folder);
+  ASSERT_TRUE(fetch_object(rig.context, *job, entry, folder, next_run));
+  EXPECT_EQ(server.requests().size(), 1u);
+  ASSERT_TRUE(next_run.publish());
+  EXPECT_TRUE(next_run.empty());
+  EXPECT_EQ(test::read_text(object(entry)), content);
+  EXPECT_FALSE(fs::exists(partial(entry)));
+}
+
+TEST_F(FetchObject, PublishingAnObjectWhosePartialVanishedFailsWithTheSystemsText) {
+  const FileEntry entry = test::entry_for("a.bin", "inhalt");
+  verified.add(entry);
+  auto published = verified.publish();
+  ASSERT_FALSE(published);
+  EXPECT_EQ(published.error().text(), os_error_text(ENOENT));
+  EXPECT_TRUE(verified.empty());
 }
 
 TEST_F(FetchObject, AnObjectAlreadyStoredIsNotRead) {

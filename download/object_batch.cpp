@@ -1,0 +1,27 @@
+#include "download/object_batch.h"
+
+#include <system_error>
+#include <utility>
+
+#include "download/object_store.h"
+#include "platform/file_copy.h"
+
+namespace ludorin {
+
+namespace fs = std::filesystem;
+
+void ObjectBatch::add(const FileEntry& entry) { entries_.emplace(entry.sha256, entry); }
+
+Status ObjectBatch::publish() {
+  if (entries_.empty()) return {};
+  const auto entries = std::exchange(entries_, {});
+  if (auto synced = platform::sync_file_system(job_folder_); !synced) return synced;
+  for (const auto& [digest, entry] : entries) {
+    std::error_code ec;
+    fs::rename(partial_path(job_folder_, entry), object_path(job_folder_, entry), ec);
+    if (ec) return fail(os_error_text(ec));
+  }
+  return {};
+}
+
+}  // namespace ludorin
