@@ -167,7 +167,11 @@ first_vertical_rule() {
 # Closes the window as a window manager would and returns the exit status.
 close_and_wait() {
   local window=$1 closer=$2
-  "$closer" "$window"
+  # Without a close request the program never ends: fail instead of waiting.
+  if ! "$closer" "$window"; then
+    echo "FAIL: $closer could not ask window $window to close" >&2
+    return 1
+  fi
   local status=0
   wait "$APP_PID" || status=$?
   APP_PID=""
