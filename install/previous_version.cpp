@@ -71,13 +71,19 @@ Status exchange_previous_version(const fs::path& install_dir, std::string_view i
 }
 
 Status remove_installation(const fs::path& install_dir, std::string_view id) {
+  return remove_installation(install_dir, id, [](const fs::path& folder, std::error_code& ec) {
+    fs::remove_all(folder, ec);
+  });
+}
+
+Status remove_installation(const fs::path& install_dir, std::string_view id, const RemoveFolder& remove) {
   if (auto safe = check_release_id(id); !safe) return safe;
   const InstallFolders f = install_folders(install_dir, id);
   for (const fs::path* folder : {&f.target, &f.old}) {
     std::error_code ec;
     // symlink_status: a link in place of the folder is removed, not followed.
     if (!fs::exists(fs::symlink_status(*folder, ec))) continue;
-    fs::remove_all(*folder, ec);
+    remove(*folder, ec);
     if (ec) return fail(os_error_text(ec));
   }
   return {};

@@ -4,7 +4,9 @@
 // They only rename or delete the folders of install_folders().
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
+#include <system_error>
 
 #include "core/error.h"
 #include "install/install_release.h"
@@ -24,5 +26,9 @@ Status exchange_previous_version(const std::filesystem::path& install_dir, std::
 // Removes "{id}" and then "{id}.old"; "{id}.old" stays when "{id}" could not
 // be removed. A staging folder is left alone.
 Status remove_installation(const std::filesystem::path& install_dir, std::string_view id);
+// The removal of one folder with everything in it, replaceable for a test.
+using RemoveFolder = std::function<void(const std::filesystem::path& folder, std::error_code& ec)>;
+Status remove_installation(const std::filesystem::path& install_dir, std::string_view id,
+                           const RemoveFolder& remove);
 
 }  // namespace ludorin

@@ -123,6 +123,8 @@ void uninstall_question(App& app) {
   }
   if (!text || answer) ImGui::CloseCurrentPopup();
   ImGui::EndPopup();
+  // Closed without its buttons, it is gone only from the next frame on.
+  if (!text) app.repaint_within(std::chrono::milliseconds(0));
   if (answer) app.answer_uninstall(*answer);
 }
 
