@@ -106,6 +106,14 @@ class App {
   void start_selected();
   void clear_search();
 
+  // --- installed entries -------------------------------------------------------
+  // "Vorherige Version": the current and the previous version change places.
+  void restore_previous_version(const std::string& id);
+  // "Deinstallieren" asks first; only a confirming answer removes.
+  void ask_uninstall(const std::string& id);
+  void answer_uninstall(bool confirmed);
+  void uninstall_entry(const std::string& id);
+
   // --- update checks and catalogs --------------------------------------------
   void start_update_checks(std::optional<std::string> id = std::nullopt);
   std::uint64_t update_check_runs() const { return update_check_runs_; }

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core/format.h"
+#include "install/previous_version.h"
 #include "library/lower_case.h"
 
 namespace ludorin {
@@ -127,7 +128,11 @@ std::optional<DetailsView> details_view(const App& app, Os os, const RunnerAvail
   if (e.update) v.stats.push_back({"Update-Server", e.update->server, true});
 
   switch (e.source) {
-    case EntrySource::Installed: v.footer = DetailsFooter::InstalledActions; break;
+    case EntrySource::Installed:
+      v.footer = DetailsFooter::InstalledActions;
+      v.previous_version_shown = has_previous_version(app.config().install_dir, e.id);
+      v.version_actions_enabled = !running;
+      break;
     case EntrySource::Manual: v.footer = DetailsFooter::RemoveButton; break;
     case EntrySource::ProjectFolder:
       if (v.status == LaunchStatus::Unavailable) {
@@ -137,6 +142,13 @@ std::optional<DetailsView> details_view(const App& app, Os os, const RunnerAvail
       break;
   }
   return v;
+}
+
+std::optional<std::string> uninstall_question_text(const App& app) {
+  const auto& question = app.library_view_state().uninstall_question;
+  if (!question) return std::nullopt;
+  return question->name +
+         " deinstallieren? Auch eigene Dateien im Installationsordner (zum Beispiel Spielstände) werden gelöscht.";
 }
 
 }  // namespace ludorin

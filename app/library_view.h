@@ -27,6 +27,10 @@ inline constexpr const char* kEmptyLibraryText =
 inline constexpr const char* kNothingSelectedText = "Wähle links ein Spiel oder Programm.";
 inline constexpr const char* kOpenFolderLabel = "Ordner öffnen";
 inline constexpr const char* kRemoveLabel = "Aus Bibliothek entfernen";
+inline constexpr const char* kPreviousVersionLabel = "Vorherige Version";
+inline constexpr const char* kPreviousVersionTooltip = "Tauscht aktuelle und vorherige Version";
+inline constexpr const char* kUninstallLabel = "Deinstallieren";
+inline constexpr const char* kCancelLabel = "Abbrechen";
 
 struct FilterButton {
   LibraryFilter filter;
@@ -113,6 +117,10 @@ struct DetailsView {
   std::vector<StatRow> stats;
   DetailsFooter footer = DetailsFooter::None;
   std::string hint;
+  // Installed entries: "Vorherige Version" only while "{id}.old" is a
+  // folder; both it and "Deinstallieren" disabled while the entry runs.
+  bool previous_version_shown = false;
+  bool version_actions_enabled = false;
 };
 
 // The badges of an entry: kind, version, Windows, Linux, source.
@@ -122,5 +130,8 @@ std::vector<Badge> entry_badges(const LibraryEntry& entry);
 // panel then shows kNothingSelectedText.
 std::optional<DetailsView> details_view(const App& app, Os os = kThisOs,
                                         const RunnerAvailability& runners = runner_availability());
+
+// The text of the open "Deinstallieren" question; nullopt when none is open.
+std::optional<std::string> uninstall_question_text(const App& app);
 
 }  // namespace ludorin

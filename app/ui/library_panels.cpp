@@ -8,6 +8,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/app.h"
 #include "app/library_view.h"
@@ -103,6 +104,44 @@ void scroll_row_into_view(const LibraryListView& view, const std::optional<std::
   else if (top + row_height > ImGui::GetScrollY() + visible) ImGui::SetScrollY(top + row_height - visible);
 }
 
+// The question before "Deinstallieren" removes anything, as a small modal.
+void uninstall_question(App& app) {
+  constexpr const char* kPopup = "##uninstall-question";
+  const auto text = uninstall_question_text(app);
+  if (text && !ImGui::IsPopupOpen(kPopup)) ImGui::OpenPopup(kPopup);
+  if (!ImGui::BeginPopupModal(kPopup, nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize))
+    return;
+  std::optional<bool> answer;
+  if (text) {
+    ImGui::PushTextWrapPos(ImGui::GetFontSize() * 28.0f);
+    ImGui::TextUnformatted(text->c_str());
+    ImGui::PopTextWrapPos();
+    vertical_space(6);
+    if (ImGui::Button(kUninstallLabel)) answer = true;
+    ImGui::SameLine();
+    if (ImGui::Button(kCancelLabel) || key_pressed(Key::Escape)) answer = false;
+  }
+  if (!text || answer) ImGui::CloseCurrentPopup();
+  ImGui::EndPopup();
+  // Closed without its buttons, it is gone only from the next frame on.
+  if (!text) app.repaint_within(std::chrono::milliseconds(0));
+  if (answer) app.answer_uninstall(*answer);
+}
+
+// "Vorherige Version" and "Deinstallieren"; returns which was clicked.
+std::pair<bool, bool> version_actions(const DetailsView& v) {
+  std::pair<bool, bool> clicked{false, false};
+  ImGui::BeginDisabled(!v.version_actions_enabled);
+  if (v.previous_version_shown) {
+    clicked.first = ImGui::Button(kPreviousVersionLabel);
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", kPreviousVersionTooltip);
+    ImGui::SameLine();
+  }
+  clicked.second = ImGui::Button(kUninstallLabel);
+  ImGui::EndDisabled();
+  return clicked;
+}
+
 }  // namespace
 
 void draw_library_list(App& app) {
@@ -160,6 +199,7 @@ void draw_library_list(App& app) {
 }
 
 void draw_details(App& app) {
+  uninstall_question(app);
   const auto v = details_view(app);
   if (!v) {
     ImGui::TextUnformatted(kNothingSelectedText);
@@ -183,12 +223,13 @@ void draw_details(App& app) {
   draw_stats(v->stats);
 
   bool remove = false;
+  std::pair<bool, bool> installed{false, false};  // "Vorherige Version", "Deinstallieren"
   switch (v->footer) {
     case DetailsFooter::None: break;
     case DetailsFooter::InstalledActions:
-      // The update and version rows of installed entries go below this.
       vertical_space(10);
       ImGui::Separator();
+      installed = version_actions(*v);
       break;
     case DetailsFooter::RemoveButton:
       vertical_space(10);
@@ -207,6 +248,8 @@ void draw_details(App& app) {
     if (open) app.open_folder(copy);
   }
   if (remove) app.remove_manual_entry(v->id);
+  if (installed.first) app.restore_previous_version(v->id);
+  if (installed.second) app.ask_uninstall(v->id);
 }
 
 }  // namespace ludorin::ui

@@ -1,0 +1,99 @@
+// Draws the details panel of an installed entry with its version buttons
+// and the question before uninstalling, without a window.
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "app/app.h"
+#include "app/library_view.h"
+#include "app/ui/frame.h"
+#include "app/ui/headless_context.h"
+#include "support/fake_clock.h"
+#include "support/temp_dir.h"
+#include "support/wait_until.h"
+
+namespace ludorin {
+namespace {
+
+class DetailsDraw : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::write_text(home_.path() / "spiele" / "stern.old" / "version.txt", "1.0");
+    LibraryEntry e;
+    e.id = "stern";
+    e.name = "Sternenfeld";
+    e.version = "2.0";
+    e.source = EntrySource::Installed;
+    e.dir = home_.path() / "spiele" / "stern";
+    e.linux = LaunchTarget{"start"};
+    AppContext context;
+    context.data_dir = home_.data_dir();
+    context.clock = &clock_;
+    context.scanner = [e](const Config&, std::stop_token) { return std::vector<LibraryEntry>{e}; };
+    app_ = std::make_unique<App>(context);
+    app_->config().install_dir = home_.path() / "spiele";
+    ASSERT_TRUE(test::wait_until([&] {
+      app_->begin_frame();
+      return !app_->scan_running();
+    }));
+    app_->select_entry("stern");
+  }
+
+  // One frame as the window draws it; returns how many vertices it made.
+  int frame() {
+    ImGui::NewFrame();
+    app_->begin_frame();
+    ui::draw_frame(*app_);
+    ImGui::Render();
+    return ImGui::GetDrawData()->TotalVtxCount;
+  }
+  static bool question_shown() {
+    const ImGuiWindow* w = ImGui::FindWindowByName("##uninstall-question");
+    return w != nullptr && w->Active;
+  }
+
+  ui::HeadlessContext imgui_;
+  test::TempHome home_;
+  test::FakeClock clock_;
+  std::unique_ptr<App> app_;
+};
+
+TEST_F(DetailsDraw, BothButtonsAndTheQuestion) {
+  const auto v = details_view(*app_);
+  ASSERT_TRUE(v && v->previous_version_shown && v->version_actions_enabled);
+  frame();  // the first frame lays the windows out
+  const int with_previous = frame();
+  EXPECT_FALSE(question_shown());
+
+  // Running: the same buttons, disabled.
+  app_->running_ids()->lock()->insert("stern");
+  EXPECT_GT(frame(), 0);
+  app_->running_ids()->lock()->erase("stern");
+
+  // Without "stern.old" only "Deinstallieren" is left.
+  std::filesystem::remove_all(home_.path() / "spiele" / "stern.old");
+  EXPECT_LT(frame(), with_previous);
+
+  app_->ask_uninstall("stern");
+  frame();
+  EXPECT_TRUE(question_shown());
+  EXPECT_GT(frame(), 0);
+  EXPECT_FALSE(app_->take_wake_deadline());  // an open question asks for no frames
+  EXPECT_TRUE(question_shown());  // stays open frame after frame
+
+  // Answered outside the popup, it closes within the frame it asks for.
+  app_->answer_uninstall(false);
+  (void)app_->take_wake_deadline();
+  frame();
+  ASSERT_TRUE(app_->take_wake_deadline());
+  frame();
+  EXPECT_FALSE(question_shown());
+
+  // Asked again after an answer, it opens again.
+  app_->ask_uninstall("stern");
+  frame();
+  EXPECT_TRUE(question_shown());
+}
+
+}  // namespace
+}  // namespace ludorin
