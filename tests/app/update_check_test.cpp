@@ -6,14 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <sstream>
 
 #include "app/app.h"
 #include "app/library_view.h"
 #include "app/update_row.h"
 #include "support/fake_clock.h"
+#include "support/gate.h"
 #include "support/local_http_server.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
@@ -22,6 +21,8 @@
 namespace ludorin {
 namespace {
 
+using test::Gate;
+using test::OpenAtEnd;
 using test::wait_until;
 using Kind = UpdateStatus::Kind;
 
@@ -70,37 +71,6 @@ LibraryEntry entry(std::string id, std::string version, EntrySource source, std:
   if (server) e.update = UpdateSource{*server};
   return e;
 }
-
-// Holds HTTP answers back until the test lets them go.
-class Gate {
- public:
-  void wait() {
-    std::unique_lock lock(mutex_);
-    ++waiting_;
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return open_; });
-  }
-  void open() {
-    std::lock_guard lock(mutex_);
-    open_ = true;
-    changed_.notify_all();
-  }
-  int waiting() {
-    std::lock_guard lock(mutex_);
-    return waiting_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  int waiting_ = 0;
-  bool open_ = false;
-};
-
-struct OpenAtEnd {
-  Gate& gate;
-  ~OpenAtEnd() { gate.open(); }
-};
 
 class UpdateCheckTest : public ::testing::Test {
  protected:
