@@ -156,8 +156,6 @@ void App::apply_download_settings() {
 
 // --- update checks and catalogs ------------------------------------------------
 
-void App::start_update_checks(std::optional<std::string>) { ++update_check_runs_; }
-
 void App::refresh_catalogs() {
   if (catalog_loading_->exchange(true)) return;
   context_.repaint();  // the spinner shows at once

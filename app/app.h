@@ -115,7 +115,13 @@ class App {
   void uninstall_entry(const std::string& id);
 
   // --- update checks and catalogs --------------------------------------------
+  // Checks every installed entry with an update source, or only the one
+  // with this id; each on a job of its own, its status Checking until then.
   void start_update_checks(std::optional<std::string> id = std::nullopt);
+  // "Update installieren": plans the release the check kept and queues it.
+  // Does nothing unless the entry's status offers one and its button would
+  // be enabled; a plan that fails becomes an error notice.
+  void install_update(const std::string& id);
   std::uint64_t update_check_runs() const { return update_check_runs_; }
   // Fetches every server's catalog on a job of its own; does nothing while
   // a refresh runs.

@@ -44,6 +44,12 @@ std::set<std::string> ids_with_update(const App& app) {
   return updates;
 }
 
+std::optional<UpdateStatus> update_status(const App& app, const std::string& id) {
+  auto statuses = app.update_statuses()->lock();
+  if (auto it = statuses->find(id); it != statuses->end()) return it->second;
+  return std::nullopt;
+}
+
 std::shared_ptr<const LibrarySnapshot> make_library_snapshot(std::vector<LibraryEntry> entries) {
   auto snapshot = std::make_shared<LibrarySnapshot>();
   snapshot->lowered_names.reserve(entries.size());
@@ -132,6 +138,7 @@ std::optional<DetailsView> details_view(const App& app, Os os, const RunnerAvail
       v.footer = DetailsFooter::InstalledActions;
       v.previous_version_shown = has_previous_version(app.config().install_dir, e.id);
       v.version_actions_enabled = !running;
+      v.update_row = update_row(update_status(app, e.id), running || job_pending);
       break;
     case EntrySource::Manual: v.footer = DetailsFooter::RemoveButton; break;
     case EntrySource::ProjectFolder:

@@ -10,6 +10,7 @@
 
 #include "app/badge.h"
 #include "app/library_view_state.h"
+#include "app/update_row.h"
 #include "launch/launch_status.h"
 #include "launch/runners.h"
 #include "library/library_entry.h"
@@ -83,6 +84,8 @@ std::vector<LibraryRow> filter_rows(const LibrarySnapshot& library, LibraryFilte
 // Copies of the shared sets the rows mark, taken under their locks.
 std::set<std::string> running_set(const App& app);
 std::set<std::string> ids_with_update(const App& app);
+// A copy of the entry's update status, taken under its lock.
+std::optional<UpdateStatus> update_status(const App& app, const std::string& id);
 
 LibraryListView library_list_view(const App& app, const std::set<std::string>& running,
                                   const std::set<std::string>& updates);
@@ -121,6 +124,8 @@ struct DetailsView {
   // folder; both it and "Deinstallieren" disabled while the entry runs.
   bool previous_version_shown = false;
   bool version_actions_enabled = false;
+  // Installed entries: the update row above the version actions.
+  std::optional<UpdateRow> update_row;
 };
 
 // The badges of an entry: kind, version, Windows, Linux, source.

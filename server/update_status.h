@@ -2,9 +2,11 @@
 // The result of the update check for one entry.
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "core/guarded.h"
+#include "server/release.h"
 
 namespace ludorin {
 
@@ -13,6 +15,9 @@ struct UpdateStatus {
   Kind kind = Kind::Checking;
   std::string server;  // Available: where the newer release lies
   std::string error;   // CheckFailed: the whole error chain
+  // Available: verified, so it installs without a second fetch; shared, as
+  // the details panel copies the status every frame.
+  std::shared_ptr<const Release> release;
 };
 
 using UpdateStatusMap = Guarded<std::map<std::string, UpdateStatus>>;

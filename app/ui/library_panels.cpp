@@ -128,6 +128,37 @@ void uninstall_question(App& app) {
   if (answer) app.answer_uninstall(*answer);
 }
 
+// The update row and the notes below it; returns which button was clicked:
+// "Update installieren", "Nach Updates suchen".
+std::pair<bool, bool> update_row(App& app, const UpdateRow& row) {
+  std::pair<bool, bool> clicked{false, false};
+  if (row.spinner) {
+    spinner();
+    app.repaint_within(std::chrono::milliseconds(100));  // keeps it turning
+    ImGui::SameLine();
+  }
+  if (!row.text.empty()) {
+    if (row.strong && fonts().strong) ImGui::PushFont(fonts().strong);
+    if (row.colour) text_coloured(*row.colour, row.text);
+    else ImGui::TextUnformatted(row.text.c_str());
+    if (row.strong && fonts().strong) ImGui::PopFont();
+    ImGui::SameLine();
+  }
+  if (row.install_shown) {
+    ImGui::BeginDisabled(!row.install_enabled);
+    clicked.first = ImGui::Button(kInstallUpdateLabel);
+    ImGui::EndDisabled();
+    ImGui::SameLine();
+  }
+  clicked.second = ImGui::Button(kCheckUpdatesLabel);
+  if (!row.notes.empty()) {
+    ImGui::PushTextWrapPos(0.0f);
+    text_weak(row.notes);
+    ImGui::PopTextWrapPos();
+  }
+  return clicked;
+}
+
 // "Vorherige Version" and "Deinstallieren"; returns which was clicked.
 std::pair<bool, bool> version_actions(const DetailsView& v) {
   std::pair<bool, bool> clicked{false, false};
@@ -224,11 +255,13 @@ void draw_details(App& app) {
 
   bool remove = false;
   std::pair<bool, bool> installed{false, false};  // "Vorherige Version", "Deinstallieren"
+  std::pair<bool, bool> update{false, false};     // "Update installieren", "Nach Updates suchen"
   switch (v->footer) {
     case DetailsFooter::None: break;
     case DetailsFooter::InstalledActions:
       vertical_space(10);
       ImGui::Separator();
+      if (v->update_row) update = update_row(app, *v->update_row);
       installed = version_actions(*v);
       break;
     case DetailsFooter::RemoveButton:
@@ -248,6 +281,8 @@ void draw_details(App& app) {
     if (open) app.open_folder(copy);
   }
   if (remove) app.remove_manual_entry(v->id);
+  if (update.first) app.install_update(v->id);
+  if (update.second) app.start_update_checks(v->id);
   if (installed.first) app.restore_previous_version(v->id);
   if (installed.second) app.ask_uninstall(v->id);
 }

@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <sstream>
 
 #include "app/app.h"
 #include "support/fake_clock.h"
+#include "support/gate.h"
 #include "support/local_http_server.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
@@ -17,6 +16,8 @@
 namespace ludorin {
 namespace {
 
+using test::Gate;
+using test::OpenAtEnd;
 using test::wait_until;
 
 LibraryEntry installed(std::string id, std::string version, EntrySource source = EntrySource::Installed) {
@@ -27,39 +28,6 @@ LibraryEntry installed(std::string id, std::string version, EntrySource source =
   e.source = source;
   return e;
 }
-
-// Holds HTTP answers back until the test lets them go.
-class Gate {
- public:
-  void wait() {
-    std::unique_lock lock(mutex_);
-    ++waiting_;
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return open_; });
-  }
-  void open() {
-    std::lock_guard lock(mutex_);
-    open_ = true;
-    changed_.notify_all();
-  }
-  int waiting() {
-    std::lock_guard lock(mutex_);
-    return waiting_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  int waiting_ = 0;
-  bool open_ = false;
-};
-
-// Opens the gate when the test ends, early or not, before App joins the
-// refresh that waits behind it.
-struct OpenAtEnd {
-  Gate& gate;
-  ~OpenAtEnd() { gate.open(); }
-};
 
 class ServerTab : public ::testing::Test {
  protected:

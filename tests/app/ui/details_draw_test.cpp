@@ -4,6 +4,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <set>
+
 #include "app/app.h"
 #include "app/library_view.h"
 #include "app/ui/frame.h"
@@ -46,6 +48,14 @@ class DetailsDraw : public ::testing::Test {
     ui::draw_frame(*app_);
     ImGui::Render();
     return ImGui::GetDrawData()->TotalVtxCount;
+  }
+  // The colours of the last frame's vertices.
+  static std::set<ImU32> colours() {
+    std::set<ImU32> out;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int i = 0; i < data->CmdListsCount; ++i)
+      for (const ImDrawVert& v : data->CmdLists[i]->VtxBuffer) out.insert(v.col);
+    return out;
   }
   static bool question_shown() {
     const ImGuiWindow* w = ImGui::FindWindowByName("##uninstall-question");
@@ -93,6 +103,40 @@ TEST_F(DetailsDraw, BothButtonsAndTheQuestion) {
   app_->ask_uninstall("stern");
   frame();
   EXPECT_TRUE(question_shown());
+}
+
+TEST_F(DetailsDraw, TheUpdateRowForEachStatus) {
+  using Kind = UpdateStatus::Kind;
+  const ImU32 light_red = IM_COL32(255, 128, 128, 255);
+  Release release;
+  release.version = "2.1";
+  release.notes = "Mehr Sterne.";
+  const auto offer = [](const Release& r) {
+    return UpdateStatus{Kind::Available, "srv", "", std::make_shared<const Release>(r)};
+  };
+  frame();
+  const int without = frame();
+  EXPECT_FALSE(colours().contains(light_red));
+
+  (*app_->update_statuses()->lock())["stern"] = UpdateStatus{Kind::Checking};
+  (void)app_->take_wake_deadline();
+  frame();
+  EXPECT_TRUE(app_->take_wake_deadline());  // the spinner keeps turning
+
+  (*app_->update_statuses()->lock())["stern"] = UpdateStatus{Kind::UpToDate};
+  EXPECT_GT(frame(), without);
+
+  // The version, the install button and the notes below the row.
+  (*app_->update_statuses()->lock())["stern"] = offer(release);
+  const int available = frame();
+  EXPECT_GT(available, without);
+  release.notes.clear();
+  (*app_->update_statuses()->lock())["stern"] = offer(release);
+  EXPECT_LT(frame(), available);
+
+  (*app_->update_statuses()->lock())["stern"] = UpdateStatus{Kind::CheckFailed, "", "Server nicht erreichbar"};
+  frame();
+  EXPECT_TRUE(colours().contains(light_red));
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+// The update check of installed entries and "Update installieren".
+#include "app/app.h"
+#include "app/library_view.h"
+#include "app/update_check.h"
+#include "install/plan_install.h"
+
+namespace ludorin {
+
+void App::start_update_checks(std::optional<std::string> id) {
+  ++update_check_runs_;
+  for (const LibraryEntry& e : library()) {
+    if (e.source != EntrySource::Installed || !e.update || (id && e.id != *id)) continue;
+    // Replaces any earlier status; a check still running for the id stores
+    // its result too, and the last to end decides.
+    (*update_statuses_->lock())[e.id] = UpdateStatus{UpdateStatus::Kind::Checking};
+    UpdateCheck check{e.update->server,  e.id,         config_.trusted_keys, e.version, config_.install_dir,
+                      config_.auto_install_updates, config_.keep_previous_version};
+    tasks_.start("update-check", [check = std::move(check), downloads = downloads_, running = running_ids_,
+                                  statuses = update_statuses_, repaint = context_.repaint](std::stop_token stop) {
+      check_entry_update(check, *downloads, *running, *statuses, repaint, stop);
+    });
+  }
+  context_.repaint();  // the spinners show at once
+}
+
+void App::install_update(const std::string& id) {
+  const auto status = update_status(*this, id);
+  if (!status || status->kind != UpdateStatus::Kind::Available || !status->release) return;
+  if (running_ids_->lock()->contains(id) || downloads_->has_unfinished_job(id)) return;
+  auto request = plan_install(config_.install_dir, status->server, *status->release, config_.keep_previous_version);
+  if (!request) {
+    notify_error(request.error().text());
+    return;
+  }
+  downloads_->enqueue_install(std::move(*request));
+  context_.repaint();
+}
+
+}  // namespace ludorin

@@ -1,0 +1,34 @@
+#pragma once
+// The worker behind one entry's update check.
+
+#include <filesystem>
+#include <functional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "download/download_manager.h"
+#include "launch/running_ids.h"
+#include "server/update_status.h"
+
+namespace ludorin {
+
+// Copies of everything the check reads, taken when it starts.
+struct UpdateCheck {
+  std::string server;  // as configured in the entry's update source
+  std::string id;
+  std::vector<std::string> trusted_keys;
+  std::string installed_version;
+  std::filesystem::path install_dir;
+  bool auto_install = false;
+  bool keep_previous = false;
+};
+
+// Fetches and verifies the server's release, stores the entry's new status
+// and, when automatic installation is on and neither a job of the entry is
+// unfinished nor its program running, queues the newer release. A check
+// stopped because App goes stores and queues nothing.
+void check_entry_update(const UpdateCheck& check, DownloadManager& downloads, RunningIds& running,
+                        UpdateStatusMap& statuses, const std::function<void()>& repaint, std::stop_token stop);
+
+}  // namespace ludorin
