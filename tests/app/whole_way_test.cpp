@@ -1,5 +1,5 @@
 // The whole way through App without a window: a release published by the
-// tool's own code on an HTTP server, installed from the server tab, started,
+// tool's own code and served by nginx, installed from the server tab, started,
 // updated, exchanged with its previous version twice and uninstalled, each
 // step with the real scan of the install folder.
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include "app/server_view.h"
 #include "app/update_row.h"
 #include "support/fake_clock.h"
-#include "support/local_http_server.h"
+#include "support/nginx_server.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 #include "tool/tool.h"
@@ -82,9 +82,10 @@ class WholeWay : public ::testing::Test {
 
 TEST_F(WholeWay, FromTheServerToAStartedGameAndBack) {
   publish("1.0");
-  test::LocalHttpServer http;
-  ASSERT_TRUE(http.server().set_mount_point("/", (home_.path() / "srv").string()));
-  http.start();
+  // nginx's worker runs as another user: it must pass the private home.
+  fs::permissions(home_.path(), fs::perms::others_exec, fs::perm_options::add);
+  test::NginxServer http(home_.path() / "srv");
+  ASSERT_TRUE(http.started()) << "nginx did not start";
   const fs::path games = home_.path() / "games";
   write_text(home_.data_dir() / "config.toml",
              "check_updates_on_start = false\nauto_install_updates = false\ninstall_dir = \"" + games.string() +
@@ -162,6 +163,12 @@ TEST_F(WholeWay, FromTheServerToAStartedGameAndBack) {
   EXPECT_EQ(installed_version(app), "(fehlt)");
   EXPECT_FALSE(fs::exists(games / "demo"));
   EXPECT_FALSE(fs::exists(games / "demo.old"));
+
+  // Every fetch went to nginx: the catalog, both releases and their objects.
+  const std::string log = read_text(http.access_log());
+  for (const char* request : {"GET /catalog.json HTTP/1.1 200", "GET /demo/latest.json HTTP/1.1 200",
+                              "GET /demo/latest.json.sig HTTP/1.1 200"})
+    EXPECT_NE(log.find(request), std::string::npos) << request << " not in\n" << log;
 
   // No error on the whole way.
   for (const QueuedNotice& n : app.notice_queue()->copy()) EXPECT_FALSE(n.is_error) << n.text;
