@@ -55,6 +55,7 @@ class WholeWay : public ::testing::Test {
   bool frames_until(App& app, Done done) {
     return wait_until([&] {
       app.begin_frame();
+      if (const Notice* n = app.current_notice(); n && n->is_error && first_error_.empty()) first_error_ = n->text;
       return done();
     });
   }
@@ -78,6 +79,7 @@ class WholeWay : public ::testing::Test {
   test::TempHome home_;
   test::FakeClock clock_;
   std::string public_key_;
+  std::string first_error_;  // the first error notice a frame showed
 };
 
 TEST_F(WholeWay, FromTheServerToAStartedGameAndBack) {
@@ -170,8 +172,10 @@ TEST_F(WholeWay, FromTheServerToAStartedGameAndBack) {
                               "GET /demo/latest.json.sig HTTP/1.1 200"})
     EXPECT_NE(log.find(request), std::string::npos) << request << " not in\n" << log;
 
-  // No error on the whole way.
-  for (const QueuedNotice& n : app.notice_queue()->copy()) EXPECT_FALSE(n.is_error) << n.text;
+  // No error notice on the whole way.
+  app.begin_frame();
+  EXPECT_EQ(first_error_, "");
+  EXPECT_TRUE(app.notice_queue()->copy().empty());
 }
 
 }  // namespace
