@@ -23,8 +23,6 @@ class AppendFile {
   // Asks the system to start writing what was written so far to the disk,
   // without waiting for it; a hint, so failures are ignored.
   void start_writeback();
-  // Flushes the content to stable storage and closes the file.
-  Status sync_and_close();
 
  private:
   explicit AppendFile(int fd) : fd_(fd) {}

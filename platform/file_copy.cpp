@@ -11,6 +11,7 @@
 
 #include "platform/regular_file.h"
 #include "platform/unique_fd.h"
+#include "platform/write_all.h"
 
 namespace ludorin::platform {
 
@@ -60,14 +61,8 @@ Status copy_through_buffer(int src, int dst) {
       if (errno == EINTR) continue;
       return fail_errno(errno);
     }
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = ::write(dst, buffer.get() + done, static_cast<std::size_t>(n - done));
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        return fail_errno(errno);
-      }
-      done += w;
-    }
+    if (auto written = write_all(dst, std::string_view(buffer.get(), static_cast<std::size_t>(n))); !written)
+      return written;
   }
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/write_all.h"
+
 namespace ludorin::platform {
 
 Result<NewFile> NewFile::create(const std::filesystem::path& path, unsigned mode) {
@@ -36,23 +38,12 @@ NewFile::~NewFile() {
 
 Status NewFile::write(std::string_view bytes) {
   if (fd_ < 0) return fail(os_error_text(EBADF));
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(os_error_text(errno));
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
+  return write_all(fd_, bytes);
 }
 
 Status NewFile::sync_and_close() {
   if (fd_ < 0) return fail(os_error_text(EBADF));
-  const int fd = std::exchange(fd_, -1);
-  const int synced = ::fsync(fd) == 0 ? 0 : errno;
-  if (::close(fd) != 0 && synced == 0) return fail(os_error_text(errno));
-  if (synced != 0) return fail(os_error_text(synced));
+  return platform::sync_and_close(std::exchange(fd_, -1));
   return {};
 }
 
