@@ -6,13 +6,10 @@
 set -euo pipefail
 
 tool=$2
-nginx=/usr/sbin/nginx
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/../support/nginx.sh"
 work=$(mktemp -d)
-nginx_pid=
-cleanup() {
-  if [[ -n $nginx_pid ]]; then kill "$nginx_pid" 2>/dev/null || true; wait "$nginx_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
+cleanup() { stop_nginx; rm -rf "$work"; }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -61,48 +58,11 @@ expect_rejected() {
 
 expect_ok "$srv"
 
-# nginx serving the folder on a free port of 127.0.0.1. nginx cannot say
-# which port it got, so it tries ports below the range the system hands out
-# for port 0 (where the other tests' servers and all outgoing connections
-# live), and another one while the port is taken.
+# nginx serving the folder on a free port of 127.0.0.1; its workers must be
+# able to enter the folder.
 chmod 755 "$work"
-port=
-for attempt in $(seq 1 20); do
-  candidate=$((20000 + RANDOM % 12000))
-  cat > "$work/nginx.conf" <<CONF
-worker_processes 1;
-daemon off;
-pid $work/nginx.pid;
-error_log $work/nginx-error.log;
-events { worker_connections 64; }
-http {
-  access_log $work/nginx-access.log;
-  client_body_temp_path $work/nginx-body;
-  proxy_temp_path $work/nginx-proxy;
-  fastcgi_temp_path $work/nginx-fastcgi;
-  uwsgi_temp_path $work/nginx-uwsgi;
-  scgi_temp_path $work/nginx-scgi;
-  server {
-    listen 127.0.0.1:$candidate;
-    root $srv;
-  }
-}
-CONF
-  rm -f "$work/nginx.pid"
-  "$nginx" -p "$work" -c "$work/nginx.conf" -e "$work/nginx-error.log" &
-  nginx_pid=$!
-  # The pid file appears once nginx listens; a port that is taken ends it
-  # instead. (A connection would not tell: it may reach whoever holds the
-  # port.)
-  give_up=$((SECONDS + 120))
-  while kill -0 "$nginx_pid" 2>/dev/null && ((SECONDS < give_up)); do
-    if [[ $(cat "$work/nginx.pid" 2>/dev/null) == "$nginx_pid" ]]; then port=$candidate; break; fi
-    sleep 0.05
-  done
-  [[ -n $port ]] && break
-  kill "$nginx_pid" 2>/dev/null || true; wait "$nginx_pid" 2>/dev/null || true; nginx_pid=
-done
-[[ -n $port ]] || { cat "$work/nginx-error.log" >&2 || true; fail "nginx did not start"; }
+start_nginx "$srv" "$work" || fail "nginx did not start"
+port=$NGINX_PORT
 
 expect_ok "http://127.0.0.1:$port/"
 grep -q 'GET /sternfahrt/latest.json.sig' "$work/nginx-access.log" || fail "nginx did not serve the signature"
