@@ -16,7 +16,7 @@
 #include "support/local_http_server.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
-#include "tool/tool.h"
+#include "support/run_tool.h"
 
 namespace ludorin {
 namespace {
@@ -112,14 +112,9 @@ class UpdateCheckTest : public ::testing::Test {
   std::string server_folder() const { return (home_.path() / "srv").string(); }
 
   std::string run_tool(std::vector<std::string> args) {
-    args.insert(args.begin(), "ludorin-tool");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    std::ostringstream out, err;
-    const int status = tool::run(static_cast<int>(argv.size()), argv.data(), out, err,
-                                 {home_.path() / "tool-data", &clock_});
-    EXPECT_EQ(status, 0) << err.str();
-    return out.str();
+    const auto outcome = test::run_tool_command(std::move(args), {home_.path() / "tool-data", &clock_});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    return outcome.out;
   }
 
   // Frames until no check of "demo" runs any more; returns its row.

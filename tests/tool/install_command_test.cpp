@@ -10,6 +10,7 @@
 #include "core/config.h"
 #include "core/paths.h"
 #include "server/sha256.h"
+#include "support/run_tool.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 #include "tool/tool.h"
@@ -19,21 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
+using Outcome = test::ToolOutcome;
 
 class InstallCommandTest : public ::testing::Test {
  protected:
   Outcome run_tool(std::vector<std::string> args) {
-    args.insert(args.begin(), "ludorin-tool");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    std::ostringstream out, err;
-    const int status = tool::run(static_cast<int>(argv.size()), argv.data(), out, err, {data_dir()});
-    return {status, out.str(), err.str()};
+    return test::run_tool_command(std::move(args), {data_dir()});
   }
   fs::path data_dir() const { return dir_ / "data" / "ludorin"; }
   fs::path games() const { return dir_ / "spiele"; }

@@ -14,26 +14,18 @@
 #include "server/verified_release.h"
 #include "support/fake_clock.h"
 #include "tool/catalog_extras.h"
+#include "support/run_tool.h"
 #include "support/temp_dir.h"
 
 namespace ludorin {
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
+using Outcome = test::ToolOutcome;
 
 class ToolTest : public ::testing::Test {
  protected:
   Outcome run_tool(std::vector<std::string> args) {
-    args.insert(args.begin(), "ludorin-tool");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    std::ostringstream out, err;
-    const int status = tool::run(static_cast<int>(argv.size()), argv.data(), out, err, {data_dir(), &clock_});
-    return {status, out.str(), err.str()};
+    return test::run_tool_command(std::move(args), {data_dir(), &clock_});
   }
   std::filesystem::path data_dir() const { return dir_ / "data" / "ludorin"; }
 
