@@ -219,7 +219,10 @@ for round in $(seq 1 20); do
   [[ $outcome == finished && $version != 2 ]] && fail "a run that ended by itself left version $version"
   note_landing "$outcome" "$version"
   kills=$((kills + 1))
-  [[ $outcome == finished ]] && break
+  # Once version 2 is in place the update is over: another run would be a
+  # new install of the same version, which first removes the kept version
+  # 1 as every install does.
+  [[ $outcome == finished || $version == 2 ]] && break
 done
 check_finishes "after the repeated kills" "$version"
 
