@@ -7,19 +7,15 @@
 
 #include <stdexcept>
 
+#include "support/loopback_listener.h"
+
 namespace ludorin::test {
 
 KeepAliveServer::KeepAliveServer(Reply reply) : reply_(std::move(reply)) {
   if (!reply_) reply_ = [](const std::string&) { return "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"; };
-  listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  if (listen_fd_ < 0 || ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::listen(listen_fd_, 64) != 0 || ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-    throw std::runtime_error("cannot open a test socket");
-  port_ = ntohs(addr.sin_port);
+  const LoopbackListener listener = listen_on_loopback(64);
+  listen_fd_ = listener.fd;
+  port_ = listener.port;
   acceptor_ = std::thread([this] { accept_loop(); });
 }
 

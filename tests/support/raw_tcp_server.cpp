@@ -7,19 +7,14 @@
 
 #include <stdexcept>
 
+#include "support/loopback_listener.h"
+
 namespace ludorin::test {
 
 RawTcpServer::RawTcpServer(std::string reply) : reply_(std::move(reply)) {
-  listen_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  socklen_t len = sizeof addr;
-  if (listen_fd_ < 0 || ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      ::listen(listen_fd_, 16) != 0 || ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-    throw std::runtime_error("cannot open a test socket");
-  port_ = ntohs(addr.sin_port);
+  const LoopbackListener listener = listen_on_loopback(16);
+  listen_fd_ = listener.fd;
+  port_ = listener.port;
   thread_ = std::thread([this] { serve(); });
 }
 
