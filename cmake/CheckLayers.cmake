@@ -7,7 +7,9 @@ foreach(rule ${rules})
   string(REGEX REPLACE ":.*" "" folder "${rule}")
   string(REGEX REPLACE "^[^:]*:" "" allowed "${rule}")
   string(REPLACE " " ";" allowed "${allowed}")
-  file(GLOB files ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.h)
+  file(GLOB files ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.h
+    ${ROOT}/${folder}/posix/*.cpp ${ROOT}/${folder}/posix/*.h
+    ${ROOT}/${folder}/windows/*.cpp ${ROOT}/${folder}/windows/*.h)
   foreach(file ${files})
     file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
     foreach(line ${lines})

@@ -10,6 +10,14 @@
 #   library
 #   core
 #   platform (and the error type, core/error.h)
+#
+# Code for one system alone lives in a folder's posix/ or windows/ subfolder
+# and is built only there; the headers beside it stay the same on both.
+if(WIN32)
+  set(LUDORIN_SYSTEM_FOLDER windows)
+else()
+  set(LUDORIN_SYSTEM_FOLDER posix)
+endif()
 
 set(LUDORIN_LAYER_RULES
   "platform:platform"
@@ -27,7 +35,8 @@ set(LUDORIN_LAYER_RULES
 function(ludorin_add_layer folder)
   cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS;EXTRA_SOURCES" ${ARGN})
   string(REPLACE "/" "_" name ${folder})
-  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp
+    ${PROJECT_SOURCE_DIR}/${folder}/${LUDORIN_SYSTEM_FOLDER}/*.cpp)
   if(folder STREQUAL "tool")
     list(FILTER sources EXCLUDE REGEX ".*/tool/main\\.cpp$")
   endif()
@@ -43,7 +52,9 @@ function(ludorin_add_layer_check)
   set(files "")
   foreach(rule ${LUDORIN_LAYER_RULES})
     string(REGEX REPLACE ":.*" "" folder "${rule}")
-    file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.h)
+    file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.h
+      ${PROJECT_SOURCE_DIR}/${folder}/posix/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/posix/*.h
+      ${PROJECT_SOURCE_DIR}/${folder}/windows/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/windows/*.h)
     list(APPEND files ${found})
   endforeach()
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/layers.checked)

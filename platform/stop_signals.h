@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-#include "platform/unique_fd.h"
+#include "platform/posix/unique_fd.h"
 
 namespace ludorin::platform {
 

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "platform/dir_entry_kind.h"
+#include "platform/posix/dir_entry_kind.h"
 #include "support/temp_dir.h"
 
 namespace ludorin::platform {

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/unique_fd.h"
+#include "platform/posix/unique_fd.h"
 
 extern char** environ;
 

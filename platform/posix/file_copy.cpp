@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "platform/regular_file.h"
-#include "platform/unique_fd.h"
+#include "platform/posix/unique_fd.h"
 #include "platform/write_all.h"
 
 namespace ludorin::platform {

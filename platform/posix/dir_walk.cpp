@@ -9,7 +9,7 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/dir_entry_kind.h"
+#include "platform/posix/dir_entry_kind.h"
 #include "platform/regular_file.h"
 
 namespace ludorin::platform {
