@@ -283,3 +283,23 @@ click_word() {
   read -r x y w h _ <<<"$(awk -v w="$word" '$5 == w' <<<"$SEEN_WORDS" | sort "${order[@]}" | head -n1)"
   xdotool mousemove --window "$window" $((x + w / 2)) $((y + h / 2)) mousedown 1 mouseup 1
 }
+
+# click_in_row WINDOW NAME BUTTON: a quick click on the first whole word
+# BUTTON level with or below the word NAME (the button of a list row whose
+# name stands at its top left); waits until both are read.
+click_in_row() {
+  local window=$1 name=$2 button=$3 name_y x y w h _
+  local give_up=$((SECONDS + WAIT_BOUND))
+  while ((SECONDS < give_up)); do
+    wait_for_words "$window" "$name" "$button"
+    read -r _ name_y _ <<<"$(awk -v n="$name" '$5 == n' <<<"$SEEN_WORDS" | head -n1)"
+    # A button's text sits a few pixels lower than a name in a larger font.
+    read -r x y w h _ <<<"$(awk -v b="$button" -v top="$name_y" '$5 == b && $2 + 8 >= top' <<<"$SEEN_WORDS" |
+      sort -k2,2n | head -n1)"
+    if [[ -n "$x" ]]; then
+      xdotool mousemove --window "$window" $((x + w / 2)) $((y + h / 2)) mousedown 1 mouseup 1
+      return 0
+    fi
+  done
+  die "no '$button' in the row of '$name'; the window shows: $(awk '{ printf "%s ", $5 }' <<<"$SEEN_WORDS")"
+}

@@ -67,13 +67,7 @@ wait_for_words "$window" "Moorlauf" "Installieren"
 publish_sternfahrt 1.4
 click_word "$window" "Aktualisieren" left
 wait_for "a second catalog fetch" fetched_twice
-wait_for_words "$window" "Sternfahrt"
-
-# Sternfahrt is the second row; its button is the lower "Installieren".
-read -r _ sternfahrt_y _ < <(awk '$5 == "Sternfahrt"' <<<"$SEEN_WORDS")
-read -r x y w h _ < <(awk '$5 == "Installieren"' <<<"$SEEN_WORDS" | sort -k2,2nr)
-((y > sternfahrt_y)) || die "no Installieren button below Sternfahrt: $SEEN_WORDS"
-xdotool mousemove --window "$window" $((x + w / 2)) $((y + h / 2)) mousedown 1 mouseup 1
+click_in_row "$window" "Sternfahrt" "Installieren"
 
 # The installed files are the build's, the program still executable.
 same_files() {
