@@ -247,3 +247,60 @@ pixel_at() { /usr/bin/convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
 
 # Waits for a file to appear.
 wait_for_file() { wait_for "$1 to appear" test -e "$1"; }
+
+# wait_for_words WINDOW WORD...: waits until every WORD stands in the window
+# as a whole word ("Fertig" and not "Fertige"). One reading of the window
+# per round, however many words; the last reading stays in SEEN_WORDS.
+SEEN_WORDS=""
+wait_for_words() {
+  local window=$1 word missing
+  shift
+  local give_up=$((SECONDS + WAIT_BOUND))
+  while ((SECONDS < give_up)); do
+    kill -0 "$APP_PID" 2>/dev/null || die "program ended early: $(cat "$SMOKE_TMP/app.log")"
+    SEEN_WORDS=$(window_words "$window")
+    missing=()
+    for word in "$@"; do
+      awk -v w="$word" '$5 == w { found = 1 } END { exit !found }' <<<"$SEEN_WORDS" || missing+=("$word")
+    done
+    ((${#missing[@]} == 0)) && return 0
+  done
+  die "waited in vain for '${missing[*]}' in the window; it shows: $(awk '{ printf "%s ", $5 }' <<<"$SEEN_WORDS")"
+}
+
+# click_word WINDOW WORD top|left|right: a quick click on the whole word
+# WORD; where it stands more than once, on the topmost, leftmost or
+# rightmost (a tab label above a hint that names the same word, or a row's
+# button right of a header button of the same name).
+click_word() {
+  local window=$1 word=$2 where=$3 x y w h _ order
+  case "$where" in
+    top) order=(-k2,2n) ;;
+    left) order=(-k1,1n) ;;
+    right) order=(-k1,1nr) ;;
+    *) die "click_word: where is '$where'" ;;
+  esac
+  wait_for_words "$window" "$word"
+  read -r x y w h _ <<<"$(awk -v w="$word" '$5 == w' <<<"$SEEN_WORDS" | sort "${order[@]}" | head -n1)"
+  xdotool mousemove --window "$window" $((x + w / 2)) $((y + h / 2)) mousedown 1 mouseup 1
+}
+
+# click_in_row WINDOW NAME BUTTON: a quick click on the first whole word
+# BUTTON level with or below the word NAME (the button of a list row whose
+# name stands at its top left); waits until both are read.
+click_in_row() {
+  local window=$1 name=$2 button=$3 name_y x y w h _
+  local give_up=$((SECONDS + WAIT_BOUND))
+  while ((SECONDS < give_up)); do
+    wait_for_words "$window" "$name" "$button"
+    read -r _ name_y _ <<<"$(awk -v n="$name" '$5 == n' <<<"$SEEN_WORDS" | head -n1)"
+    # A button's text sits a few pixels lower than a name in a larger font.
+    read -r x y w h _ <<<"$(awk -v b="$button" -v top="$name_y" '$5 == b && $2 + 8 >= top' <<<"$SEEN_WORDS" |
+      sort -k2,2n | head -n1)"
+    if [[ -n "$x" ]]; then
+      xdotool mousemove --window "$window" $((x + w / 2)) $((y + h / 2)) mousedown 1 mouseup 1
+      return 0
+    fi
+  done
+  die "no '$button' in the row of '$name'; the window shows: $(awk '{ printf "%s ", $5 }' <<<"$SEEN_WORDS")"
+}
