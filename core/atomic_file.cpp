@@ -25,10 +25,7 @@ Status write_file_atomic(const fs::path& path, std::string_view bytes) {
   // The flush before the rename makes sure a crash cannot leave the target
   // empty or half written: it is either the old file or the new one.
   if (auto written = platform::write_file_synced(tmp, bytes); !written) return written;
-  fs::rename(tmp, path, ec);
-  if (ec) return fail(os_error_text(ec));
-  platform::sync_folder(parent);
-  return {};
+  return platform::rename_durably(tmp, path);
 }
 
 }  // namespace ludorin

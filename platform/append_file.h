@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/error.h"
+#include "platform/native_handle.h"
 
 namespace ludorin::platform {
 
@@ -25,8 +26,8 @@ class AppendFile {
   void start_writeback();
 
  private:
-  explicit AppendFile(int fd) : fd_(fd) {}
-  int fd_;
+  explicit AppendFile(NativeHandle handle) : handle_(handle) {}
+  NativeHandle handle_;
 };
 
 }  // namespace ludorin::platform

@@ -1,21 +1,28 @@
 #pragma once
-// Walking folder trees through open folder handles: every name is looked up
-// relative to a folder that is already open, so a deep tree costs one short
-// lookup per name instead of resolving a full path from the root each time.
+// Walking folder trees through open folder handles: on Linux every name is
+// looked up relative to a folder that is already open, so a deep tree costs
+// one short lookup per name instead of resolving a full path from the root
+// each time. Windows has no such lookup in its documented calls; there a
+// handle keeps the folder's full path.
 
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/error.h"
+#include "platform/native_handle.h"
 
 namespace ludorin::platform {
 
 struct DirEntry {
-  // A link is a link, whatever it points to.
+  // A link is a link, whatever it points to; on Windows that is every
+  // reparse point that stands for another name (symbolic link, junction).
   enum class Kind { Dir, File, Link, Other };
-  std::string name;  // the bytes the system gives, not converted
+  // Linux: the bytes the system gives, not converted. Windows: the UTF-16
+  // name as UTF-8, what cannot be converted replaced.
+  std::string name;
   Kind kind;
 };
 
@@ -38,7 +45,7 @@ class DirHandle {
   // The entries in the order the system lists them, without "." and "..".
   Result<std::vector<DirEntry>> entries() const;
 
-  // Whether `relative` (a name, or names joined by "/") leads to a regular
+  // Whether `relative` (a name, or names joined by "/", UTF-8 on Windows) leads to a regular
   // file, links followed; every failure counts as "no".
   bool leads_to_file(std::string_view relative) const;
 
@@ -48,8 +55,10 @@ class DirHandle {
   Result<std::string> read_file_at(std::string_view relative) const;
 
  private:
-  explicit DirHandle(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  DirHandle(NativeHandle handle, std::filesystem::path path)
+      : handle_(handle), path_(std::move(path)) {}
+  NativeHandle handle_ = kNoHandle;  // Linux only
+  std::filesystem::path path_;       // Windows only
 };
 
 }  // namespace ludorin::platform

@@ -17,12 +17,14 @@ Result<Placed> link_or_copy(const std::filesystem::path& from, const std::filesy
 
 // Copies a regular file (links followed) to `to`, replacing whatever was
 // there, with the source's permission bits. A reflink where the file system
-// shares blocks, else the kernel's in-place copy, else reads and writes.
+// shares blocks, else the kernel's in-place copy, else reads and writes
+// (Windows: the system's own copy).
 // Errors carry the system's description only.
 Status copy_file_fast(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Lets whoever may read the file also run it (chmod a+x limited to the
 // read bits), for a program whose release format carries no file modes.
+// Nothing to do on Windows, where running needs no mode of its own.
 Status make_executable(const std::filesystem::path& path);
 
 // Flushes a file's content and metadata to stable storage.
@@ -30,6 +32,8 @@ Status sync_file(const std::filesystem::path& path);
 
 // Flushes everything written to the file system that holds `path` in one
 // call; cheaper than one flush per file when thousands were just written.
+// Windows flushes a whole volume only for an administrator; otherwise every
+// file below `path` is flushed on its own.
 Status sync_file_system(const std::filesystem::path& path);
 
 }  // namespace ludorin::platform

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/error.h"
+#include "platform/native_handle.h"
 
 namespace ludorin::platform {
 
@@ -24,8 +25,8 @@ class FileLock {
   ~FileLock();
 
  private:
-  explicit FileLock(int fd) : fd_(fd) {}
-  int fd_;
+  explicit FileLock(NativeHandle handle) : handle_(handle) {}
+  NativeHandle handle_;
 };
 
 }  // namespace ludorin::platform

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "core/error.h"
+#include "platform/native_handle.h"
 
 namespace ludorin::platform {
 
@@ -27,8 +28,8 @@ class InputFile {
   Result<std::size_t> read(char* buffer, std::size_t size);
 
  private:
-  explicit InputFile(int fd) : fd_(fd) {}
-  int fd_;
+  explicit InputFile(NativeHandle handle) : handle_(handle) {}
+  NativeHandle handle_;
 };
 
 }  // namespace ludorin::platform

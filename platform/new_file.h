@@ -6,13 +6,15 @@
 #include <string_view>
 
 #include "core/error.h"
+#include "platform/native_handle.h"
 
 namespace ludorin::platform {
 
 class NewFile {
  public:
-  // Creates `path` with `mode` (less the umask). Fails when anything
-  // exists there; errors carry the system's description only.
+  // Creates `path` with `mode` (less the umask; Windows has no modes and
+  // the file takes its folder's access rules). Fails when anything exists
+  // there; errors carry the system's description only.
   static Result<NewFile> create(const std::filesystem::path& path, unsigned mode);
   // Creates "<folder>/<prefix><n>" for the first n that is free.
   static Result<NewFile> create_unique(const std::filesystem::path& folder, std::string_view prefix,
@@ -30,8 +32,8 @@ class NewFile {
   Status sync_and_close();
 
  private:
-  NewFile(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
-  int fd_;
+  NewFile(NativeHandle handle, std::filesystem::path path) : handle_(handle), path_(std::move(path)) {}
+  NativeHandle handle_;
   std::filesystem::path path_;
 };
 

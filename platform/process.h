@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/error.h"
@@ -27,11 +29,15 @@ struct ProcessRequest {
 // the process.
 class Process {
  public:
-  explicit Process(int pid) : pid_(pid) {}
+  // `handle` is the system's handle of the process where waiting needs one
+  // (Windows), closed with the last copy; Linux waits by the id alone.
+  explicit Process(int pid, std::shared_ptr<void> handle = nullptr) : pid_(pid), handle_(std::move(handle)) {}
   int pid() const { return pid_; }
+  void* handle() const { return handle_.get(); }
 
  private:
   int pid_;
+  std::shared_ptr<void> handle_;
 };
 
 // Starts the process with standard input, output and error inherited. The
@@ -40,6 +46,9 @@ class Process {
 // the program, an argument, the environment or the working directory is
 // refused: the system would cut the text there.
 Result<Process> start_process(const ProcessRequest& request);
+
+// The refusal above: names the first text that holds a NUL byte.
+Status check_no_nul(const ProcessRequest& request);
 
 // Waits without a time limit until the process exits and reaps it; the exit
 // status. Nullopt when `stop` was requested first: the process then runs on

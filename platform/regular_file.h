@@ -3,8 +3,6 @@
 // opened: a FIFO would block the reader for ever and a device such as
 // /dev/zero never ends, so both are refused before anything is read.
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -13,13 +11,8 @@
 
 namespace ludorin::platform {
 
-// Succeeds for a regular file's mode; otherwise says what the file is.
-Status check_regular(mode_t mode);
-
 // At most the first `limit` bytes of a regular file (links followed); what
 // lies beyond is not read. Errors carry the system's description only.
 Result<std::string> read_regular_file(const std::filesystem::path& path, std::size_t limit);
-// The same for `relative` below the open folder `dir_fd` (or AT_FDCWD).
-Result<std::string> read_regular_file_at(int dir_fd, const char* relative, std::size_t limit);
 
 }  // namespace ludorin::platform

@@ -1,12 +1,13 @@
 #pragma once
-// Ctrl-C and SIGTERM for a command-line program that wants to stop in order:
-// while a StopSignals lives, each signal only writes a byte to a pipe that
-// the main thread waits on, so the handler does nothing unsafe. The handler
-// is reset on delivery, so a second Ctrl-C ends the process the usual way.
+// Ctrl-C and SIGTERM (on Windows Ctrl-C and Ctrl-Break) for a command-line
+// program that wants to stop in order: while a StopSignals lives, each
+// signal only wakes what the main thread waits on (a byte in a pipe, an
+// event), so the handler does nothing unsafe. Only the first signal is
+// taken, so a second Ctrl-C ends the process the usual way.
 
 #include <chrono>
 
-#include "platform/posix/unique_fd.h"
+#include "platform/native_handle.h"
 
 namespace ludorin::platform {
 
@@ -30,14 +31,9 @@ class StopSignals {
   bool stop_requested() const { return stopped_; }
 
  private:
-  struct Pipe {
-    int read, write;
-  };
-  static Pipe make_pipe();
-  explicit StopSignals(Pipe pipe);
-
-  UniqueFd wake_read_;
-  UniqueFd wake_write_;
+  // Linux: the read and the write end of the wake-up pipe. Windows: the
+  // event a signal sets and the one wake() sets.
+  NativeHandle handles_[2] = {kNoHandle, kNoHandle};
   bool stopped_ = false;
 };
 

@@ -16,19 +16,19 @@ Result<AppendFile> AppendFile::open(const std::filesystem::path& path) {
   return AppendFile(fd);
 }
 
-AppendFile::AppendFile(AppendFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+AppendFile::AppendFile(AppendFile&& other) noexcept : handle_(std::exchange(other.handle_, kNoHandle)) {}
 
 AppendFile::~AppendFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
 }
 
 Status AppendFile::write(std::string_view bytes) {
-  if (fd_ < 0) return fail(os_error_text(EBADF));
-  return write_all(fd_, bytes);
+  if (handle_ < 0) return fail(os_error_text(EBADF));
+  return write_all(handle_, bytes);
 }
 
 void AppendFile::start_writeback() {
-  if (fd_ >= 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+  if (handle_ >= 0) ::sync_file_range(static_cast<int>(handle_), 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 }  // namespace ludorin::platform

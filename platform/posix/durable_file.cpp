@@ -1,6 +1,7 @@
 #include "platform/durable_file.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +20,12 @@ Status write_file_synced(const std::filesystem::path& path, std::string_view byt
     return written;
   }
   return sync_and_close(fd);
+}
+
+Status rename_durably(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return fail(os_error_text(errno));
+  sync_folder(to.parent_path());
+  return {};
 }
 
 void sync_folder(const std::filesystem::path& folder) {

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <memory>
 
-#include "platform/regular_file.h"
+#include "platform/posix/regular_file_at.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/write_all.h"
 

@@ -24,10 +24,10 @@ Result<std::optional<FileLock>> FileLock::try_lock(const std::filesystem::path& 
   return std::optional<FileLock>(FileLock(fd));
 }
 
-FileLock::FileLock(FileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+FileLock::FileLock(FileLock&& other) noexcept : handle_(std::exchange(other.handle_, kNoHandle)) {}
 
 FileLock::~FileLock() {
-  if (fd_ >= 0) ::close(fd_);
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
 }
 
 }  // namespace ludorin::platform

@@ -8,7 +8,7 @@
 #include <limits>
 #include <utility>
 
-#include "platform/regular_file.h"
+#include "platform/posix/regular_file_at.h"
 
 namespace ludorin::platform {
 
@@ -26,21 +26,21 @@ Result<InputFile> InputFile::open(const std::filesystem::path& path) {
   return file;
 }
 
-InputFile::InputFile(InputFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+InputFile::InputFile(InputFile&& other) noexcept : handle_(std::exchange(other.handle_, kNoHandle)) {}
 
 InputFile::~InputFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
 }
 
 Status InputFile::seek(std::uint64_t offset) {
   if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return fail(os_error_text(EINVAL));
-  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) return fail(os_error_text(errno));
+  if (::lseek(static_cast<int>(handle_), static_cast<off_t>(offset), SEEK_SET) < 0) return fail(os_error_text(errno));
   return {};
 }
 
 Result<std::size_t> InputFile::read(char* buffer, std::size_t size) {
   while (true) {
-    const ssize_t n = ::read(fd_, buffer, size);
+    const ssize_t n = ::read(static_cast<int>(handle_), buffer, size);
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno != EINTR) return fail(os_error_text(errno));
   }

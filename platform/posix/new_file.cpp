@@ -30,21 +30,21 @@ Result<NewFile> NewFile::create_unique(const std::filesystem::path& folder, std:
   return fail(os_error_text(EEXIST));
 }
 
-NewFile::NewFile(NewFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+NewFile::NewFile(NewFile&& other) noexcept
+    : handle_(std::exchange(other.handle_, kNoHandle)), path_(std::move(other.path_)) {}
 
 NewFile::~NewFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
 }
 
 Status NewFile::write(std::string_view bytes) {
-  if (fd_ < 0) return fail(os_error_text(EBADF));
-  return write_all(fd_, bytes);
+  if (handle_ < 0) return fail(os_error_text(EBADF));
+  return write_all(handle_, bytes);
 }
 
 Status NewFile::sync_and_close() {
-  if (fd_ < 0) return fail(os_error_text(EBADF));
-  return platform::sync_and_close(std::exchange(fd_, -1));
-  return {};
+  if (handle_ < 0) return fail(os_error_text(EBADF));
+  return platform::sync_and_close(std::exchange(handle_, kNoHandle));
 }
 
 }  // namespace ludorin::platform

@@ -41,19 +41,6 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
   return out;
 }
 
-bool has_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
-
-// Names the first text the system would cut at a NUL byte.
-Status refuse_nul(const ProcessRequest& request) {
-  if (has_nul(request.program.native())) return fail("the program path contains a NUL byte");
-  for (std::size_t i = 0; i < request.args.size(); ++i)
-    if (has_nul(request.args[i])) return fail("argument " + std::to_string(i + 1) + " contains a NUL byte");
-  for (const auto& [name, value] : request.env)
-    if (has_nul(name) || has_nul(value)) return fail("an environment variable contains a NUL byte");
-  if (has_nul(request.workdir.native())) return fail("the working directory contains a NUL byte");
-  return {};
-}
-
 Result<int> reap(const Process& process) {
   int status = 0;
   for (;;) {
@@ -70,7 +57,7 @@ Result<int> reap(const Process& process) {
 }  // namespace
 
 Result<Process> start_process(const ProcessRequest& request) {
-  if (auto refused = refuse_nul(request); !refused) return fail(refused.error());
+  if (auto refused = check_no_nul(request); !refused) return fail(refused.error());
   // Absolute before the change of directory, so a relative program path
   // means what it meant to the caller.
   std::error_code ec;

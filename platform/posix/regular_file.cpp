@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/posix/regular_file_at.h"
 #include "platform/posix/unique_fd.h"
 
 namespace ludorin::platform {

@@ -7,7 +7,8 @@
 
 namespace ludorin::platform {
 
-Status write_all(int fd, std::string_view bytes) {
+Status write_all(NativeHandle file, std::string_view bytes) {
+  const int fd = static_cast<int>(file);
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
@@ -19,7 +20,8 @@ Status write_all(int fd, std::string_view bytes) {
   return {};
 }
 
-Status sync_and_close(int fd) {
+Status sync_and_close(NativeHandle file) {
+  const int fd = static_cast<int>(file);
   const int synced = ::fsync(fd) == 0 ? 0 : errno;
   if (::close(fd) != 0 && synced == 0) return fail(os_error_text(errno));
   if (synced != 0) return fail(os_error_text(synced));

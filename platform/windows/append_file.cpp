@@ -1,0 +1,35 @@
+#include "platform/append_file.h"
+
+#include <windows.h>
+
+#include <utility>
+
+#include "platform/windows/regular_handle.h"
+#include "platform/windows/system_error.h"
+#include "platform/write_all.h"
+
+namespace ludorin::platform {
+
+Result<AppendFile> AppendFile::open(const std::filesystem::path& path) {
+  // Append access alone: the system puts every write at the end.
+  const HANDLE file = ::CreateFileW(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, kShareAll, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return fail_last_error();
+  return AppendFile(reinterpret_cast<NativeHandle>(file));
+}
+
+AppendFile::AppendFile(AppendFile&& other) noexcept : handle_(std::exchange(other.handle_, kNoHandle)) {}
+
+AppendFile::~AppendFile() {
+  if (handle_ != kNoHandle) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+Status AppendFile::write(std::string_view bytes) {
+  if (handle_ == kNoHandle) return fail(system_error_text(ERROR_INVALID_HANDLE));
+  return write_all(handle_, bytes);
+}
+
+// Windows has no call that starts the write-back without waiting for it.
+void AppendFile::start_writeback() {}
+
+}  // namespace ludorin::platform

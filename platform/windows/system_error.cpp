@@ -1,0 +1,29 @@
+#include "platform/windows/system_error.h"
+
+#include <windows.h>
+
+#include <string_view>
+
+#include "platform/windows/wide_text.h"
+
+namespace ludorin::platform {
+
+std::string system_error_text(unsigned long code) {
+  wchar_t* buffer = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+      reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::wstring_view text(buffer, length);
+  // The system ends its texts with a full stop and a line break.
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' || text.back() == L'.'))
+    text.remove_suffix(1);
+  std::string out = text.empty() ? "unknown error" : narrow(text);
+  if (buffer != nullptr) ::LocalFree(buffer);
+  return out + " (os error " + std::to_string(code) + ")";
+}
+
+std::string last_error_text() { return system_error_text(::GetLastError()); }
+
+tl::unexpected<Error> fail_last_error() { return fail(last_error_text()); }
+
+}  // namespace ludorin::platform
