@@ -7,6 +7,7 @@
 #include "app/library_view.h"
 #include "launch/play_session.h"
 #include "launch/runners.h"
+#include "platform/file_manager.h"
 
 namespace ludorin {
 
@@ -36,11 +37,10 @@ void App::start_entry(const LibraryEntry& entry) {
 }
 
 void App::open_folder(const LibraryEntry& entry) {
-  const auto file_manager = find_on_path("xdg-open");
-  if (!file_manager) return;
-  auto process = platform::start_process({*file_manager, {entry.dir.string()}, {}, {}});
+  auto process = platform::start_process(platform::show_folder_request(entry.dir));
   if (!process) return;
-  // Only reaps it; xdg-open hands the folder on and ends.
+  // Only reaps it; the file manager is handed the folder and the starter
+  // ends.
   tasks_.start("open-folder", [p = *process](std::stop_token stop) { (void)platform::wait_for_process(p, stop); });
 }
 

@@ -45,17 +45,14 @@ std::uint64_t InstallRequest::fetch_bytes() const {
   return total;
 }
 
-const std::vector<std::string>& runnable_platforms() {
-#ifdef _WIN32
-  static const std::vector<std::string> platforms{"windows"};
-#else
-  static const std::vector<std::string> platforms{"linux", "windows"};
-#endif
-  return platforms;
+std::vector<std::string_view> runnable_platforms(platform::Os os) {
+  const std::string_view windows = platform::os_key(platform::Os::Windows);
+  if (os == platform::Os::Windows) return {windows};
+  return {platform::os_key(platform::Os::Linux), windows};
 }
 
 Result<InstallRequest> plan_install(const fs::path& install_dir, const std::string& server_text,
-                                    const Release& release, bool keep_previous) {
+                                    const Release& release, bool keep_previous, platform::Os os) {
   // The id becomes a folder name below the install folder.
   if (auto id = check_release_id(release.id); !id) return fail(id.error());
   for (const auto& [key, build] : release.platforms)
@@ -63,8 +60,8 @@ Result<InstallRequest> plan_install(const fs::path& install_dir, const std::stri
 
   const PlatformBuild* build = nullptr;
   std::string platform;
-  for (const std::string& key : runnable_platforms()) {
-    if (auto it = release.platforms.find(key); it != release.platforms.end()) {
+  for (const std::string_view key : runnable_platforms(os)) {
+    if (auto it = release.platforms.find(std::string(key)); it != release.platforms.end()) {
       build = &it->second;
       platform = key;
       break;

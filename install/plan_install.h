@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "platform/system.h"
 #include "server/release.h"
 #include "server/server_address.h"
 
@@ -24,13 +25,15 @@ struct InstallRequest {
   std::uint64_t fetch_bytes() const;
 };
 
-// The platform keys this program can run, most preferred first: "linux",
-// then "windows" (through Proton or Wine) on Linux; "windows" on Windows.
-const std::vector<std::string>& runnable_platforms();
+// The build keys a program on `os` can run, most preferred first: "linux",
+// then "windows" (through Proton or Wine) on Linux; only "windows" on
+// Windows.
+std::vector<std::string_view> runnable_platforms(platform::Os os);
 
-// Validates every build, chooses the one for this system and leaves out
-// content the current installation already holds.
+// Validates every build, chooses the one for `os` and leaves out content
+// the current installation already holds.
 Result<InstallRequest> plan_install(const std::filesystem::path& install_dir, const std::string& server_text,
-                                    const Release& release, bool keep_previous);
+                                    const Release& release, bool keep_previous,
+                                    platform::Os os = platform::kThisOs);
 
 }  // namespace ludorin

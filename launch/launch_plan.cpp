@@ -15,17 +15,19 @@ fs::path absolute_or_same(const fs::path& path) {
 }
 
 bool has_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+// In the system's own characters: wide on Windows.
+bool path_has_nul(const fs::path& path) { return path.native().find(fs::path::value_type{}) != fs::path::string_type::npos; }
 
 // The manifest key of the first text that holds a NUL byte. The system cuts
 // a text there, so the start would run another program or hand over other
 // arguments than the entry names.
 std::optional<std::string_view> key_with_nul(const LaunchTarget& target) {
-  if (has_nul(target.exe.native())) return "exe";
+  if (path_has_nul(target.exe)) return "exe";
   for (const auto& arg : target.args)
     if (has_nul(arg)) return "args";
   for (const auto& [name, value] : target.env)
     if (has_nul(name) || has_nul(value)) return "env";
-  if (target.workdir && has_nul(target.workdir->native())) return "workdir";
+  if (target.workdir && path_has_nul(*target.workdir)) return "workdir";
   return std::nullopt;
 }
 

@@ -6,19 +6,15 @@
 #include "core/config.h"
 #include "launch/runners.h"
 #include "library/library_entry.h"
+#include "platform/system.h"
 
 namespace ludorin {
 
 // In this order; the first three allow a start.
 enum class LaunchStatus { Native, Proton, Wine, RunnerMissing, Unavailable };
 
-enum class Os { Windows, Linux };
-
-#ifdef _WIN32
-inline constexpr Os kThisOs = Os::Windows;
-#else
-inline constexpr Os kThisOs = Os::Linux;
-#endif
+using platform::kThisOs;
+using platform::Os;
 
 // "Nativ", "Proton", "Wine", "Proton/Wine fehlt", "Nicht verfügbar".
 std::string_view launch_status_label(LaunchStatus status);

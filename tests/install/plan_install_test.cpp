@@ -32,11 +32,17 @@ std::vector<std::string> paths(const std::vector<FileEntry>& files) {
   return out;
 }
 
+using platform::Os;
+
+// The rules are the same on every system once the system is a value; these
+// tests plan for Linux unless they say otherwise.
 class PlanInstallTest : public ::testing::Test {
  protected:
-  Result<InstallRequest> plan(const Release& r) { return plan_install(dir_.path(), " /srv/spiele ", r, true); }
-  std::string error_of(const Release& r) {
-    auto p = plan(r);
+  Result<InstallRequest> plan(const Release& r, Os os = Os::Linux) {
+    return plan_install(dir_.path(), " /srv/spiele ", r, true, os);
+  }
+  std::string error_of(const Release& r, Os os = Os::Linux) {
+    auto p = plan(r, os);
     return p ? std::string("(planned)") : p.error().text();
   }
   // An installed version of "demo" with these files on disk and in its index.
@@ -95,18 +101,38 @@ TEST_F(PlanInstallTest, EveryBuildIsValidatedInKeyOrderBeforeOneIsChosen) {
   }
 }
 
-TEST_F(PlanInstallTest, ChoosesLinuxThenWindowsElseFails) {
+TEST_F(PlanInstallTest, ChoosesTheBuildForTheSystem) {
   const PlatformBuild b = build({{"bin/run", 1, digest('a')}});
-  auto both = plan(release({{"windows", b}, {"linux", b}}));
-  ASSERT_TRUE(both) << both.error().text();
-  EXPECT_EQ(both->platform, "linux");
+  const char* none = "Kein Build für dieses Betriebssystem auf dem Server";
+  const struct {
+    Os os;
+    std::vector<std::string> keys;
+    const char* chosen;  // or the error
+  } cases[] = {
+      {Os::Linux, {"windows", "linux"}, "linux"},
+      {Os::Linux, {"windows"}, "windows"},  // started through Proton or Wine
+      {Os::Linux, {"macos"}, none},
+      {Os::Linux, {}, none},
+      {Os::Windows, {"windows", "linux"}, "windows"},
+      {Os::Windows, {"windows"}, "windows"},
+      {Os::Windows, {"linux"}, none},
+      {Os::Windows, {"linux", "macos"}, none},
+      {Os::Windows, {}, none},
+  };
+  for (const auto& c : cases) {
+    std::map<std::string, PlatformBuild> builds;
+    for (const auto& key : c.keys) builds[key] = b;
+    SCOPED_TRACE(std::string(platform::os_key(c.os)) + " " + testing::PrintToString(c.keys));
+    auto p = plan(release(builds), c.os);
+    EXPECT_EQ(p ? p->platform : p.error().text(), c.chosen);
+  }
+}
 
-  auto windows_only = plan(release({{"windows", b}}));
-  ASSERT_TRUE(windows_only) << windows_only.error().text();
-  EXPECT_EQ(windows_only->platform, "windows");
-
-  EXPECT_EQ(error_of(release({{"macos", b}})), "Kein Build für dieses Betriebssystem auf dem Server");
-  EXPECT_EQ(error_of(release({})), "Kein Build für dieses Betriebssystem auf dem Server");
+// A Linux-only release reports its flaw, not the missing build, to the
+// Windows program.
+TEST_F(PlanInstallTest, WindowsValidatesTheLinuxBuildBeforeFindingNoBuild) {
+  EXPECT_EQ(error_of(release({{"linux", build({{"../evil.so", 1, digest('b')}})}}), Os::Windows),
+            "Unsicherer Pfad im Release: ../evil.so");
 }
 
 TEST_F(PlanInstallTest, UnsafeIdsAreRefused) {

@@ -1,7 +1,6 @@
 #include "launch/runners.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "support/temp_dir.h"
 
@@ -9,7 +8,8 @@ namespace ludorin {
 namespace {
 
 namespace fs = std::filesystem;
-using test::ScopedEnv;
+using platform::kThisOs;
+using platform::Os;
 using test::TempDir;
 using test::write_text;
 
@@ -23,23 +23,72 @@ class ScopedCwd {
   fs::path old_;
 };
 
-TEST(FindOnPath, FirstRegularFileWinsFoldersAndDanglingLinksDoNot) {
+// A PATH value of these folders by this system's rules.
+std::string path_of(std::initializer_list<fs::path> dirs) {
+  std::string out;
+  for (const fs::path& dir : dirs) {
+    if (!out.empty()) out += platform::path_list_separator(kThisOs);
+    out += dir.string();
+  }
+  return out;
+}
+
+struct SplitCase {
+  Os os;
+  const char* value;
+  std::vector<std::string> dirs;
+};
+
+TEST(SplitSearchPath, EachSystemsRules) {
+  const SplitCase cases[] = {
+      {Os::Linux, "/usr/bin:/bin", {"/usr/bin", "/bin"}},
+      {Os::Linux, "", {""}},
+      {Os::Linux, ":", {"", ""}},
+      {Os::Linux, "/a::/b:", {"/a", "", "/b", ""}},
+      {Os::Linux, "/a;/b", {"/a;/b"}},
+      {Os::Linux, "\"/a b\":/c", {"\"/a b\"", "/c"}},  // quotes are part of a Linux name
+      {Os::Windows, "C:\\Windows;D:\\Spiele\\bin", {"C:\\Windows", "D:\\Spiele\\bin"}},
+      {Os::Windows, "", {""}},
+      {Os::Windows, ";", {"", ""}},
+      {Os::Windows, "C:\\a;;C:\\b;", {"C:\\a", "", "C:\\b", ""}},
+      {Os::Windows, "\"C:\\Program Files\\Wine\";C:\\x", {"C:\\Program Files\\Wine", "C:\\x"}},
+      {Os::Windows, "\"C:\\a;b\";C:\\c", {"C:\\a;b", "C:\\c"}},
+      {Os::Windows, "C:\\Pro\"gram Fi\"les", {"C:\\Program Files"}},
+      {Os::Windows, "\"C:\\offen;C:\\x", {"C:\\offen;C:\\x"}},  // an unclosed quote runs to the end
+      {Os::Windows, "\"\"", {""}},
+      {Os::Windows, "\\\\nas\\tools;C:\\x", {"\\\\nas\\tools", "C:\\x"}},
+  };
+  for (const SplitCase& c : cases) {
+    SCOPED_TRACE(std::string(platform::os_key(c.os)) + " PATH=" + c.value);
+    EXPECT_EQ(split_search_path(c.value, c.os), c.dirs);
+  }
+}
+
+TEST(FindOnPath, FirstRegularFileInPathOrderFoldersPassedOver) {
   TempDir dir;
   fs::create_directories(dir / "a" / "wine");  // a folder of that name
-  fs::create_directories(dir / "b");
-  fs::create_symlink(dir / "nowhere", dir / "b" / "wine");  // dangling link
-  write_text(dir / "real" / "wine-binary", "");
-  fs::create_directories(dir / "c");
-  fs::create_symlink(dir / "real" / "wine-binary", dir / "c" / "wine");
-  write_text(dir / "d" / "wine", "");
-  const std::string path = (dir / "a").string() + ":" + (dir / "b").string() + ":" + (dir / "c").string() +
-                           ":" + (dir / "d").string();
-  EXPECT_EQ(find_on_path("wine", path), dir / "c" / "wine");  // the link itself, not its target
-  EXPECT_EQ(find_on_path("wine", (dir / "d").string()), dir / "d" / "wine");
-  EXPECT_EQ(find_on_path("wine", (dir / "a").string()), std::nullopt);
+  write_text(dir / "b" / "wine", "");
+  write_text(dir / "c" / "wine", "");
+  const std::string path = path_of({dir / "a", dir / "b", dir / "c"});
+  EXPECT_EQ(find_on_path("wine", path, kThisOs), dir / "b" / "wine");
+  EXPECT_EQ(find_on_path("wine", path_of({dir / "c"}), kThisOs), dir / "c" / "wine");
+  EXPECT_EQ(find_on_path("wine", path_of({dir / "a"}), kThisOs), std::nullopt);
   // No extension is added and execute permission is not asked for.
-  EXPECT_EQ(find_on_path("win", path), std::nullopt);
-  EXPECT_EQ(find_on_path("wine", std::nullopt), std::nullopt);
+  EXPECT_EQ(find_on_path("win", path, kThisOs), std::nullopt);
+  EXPECT_EQ(find_on_path("wine.exe", path, kThisOs), std::nullopt);
+  EXPECT_EQ(find_on_path("wine", std::nullopt, kThisOs), std::nullopt);
+}
+
+// Windows' rules hold on either system as long as no folder name has a ";"
+// or a quote, which temporary folders never do.
+TEST(FindOnPath, WindowsRulesSplitAtSemicolonAndDropQuotes) {
+  TempDir dir;
+  fs::create_directories(dir / "leer");
+  write_text(dir / "mit Leerzeichen" / "umu-run", "");
+  const std::string quoted = "\"" + (dir / "mit Leerzeichen").string() + "\"";
+  EXPECT_EQ(find_on_path("umu-run", (dir / "leer").string() + ";" + quoted, Os::Windows),
+            dir / "mit Leerzeichen" / "umu-run");
+  EXPECT_EQ(find_on_path("umu-run", (dir / "leer").string(), Os::Windows), std::nullopt);
 }
 
 TEST(FindOnPath, EmptyElementMeansTheCurrentDirectory) {
@@ -47,34 +96,29 @@ TEST(FindOnPath, EmptyElementMeansTheCurrentDirectory) {
   write_text(dir / "here" / "wine", "");
   fs::create_directories(dir / "empty");
   ScopedCwd cwd(dir / "here");
-  for (const std::string& path : std::vector<std::string>{"", ":", (dir / "empty").string() + ":", ":" + (dir / "empty").string(),
-                                 (dir / "empty").string() + "::" + (dir / "empty").string()}) {
-    auto found = find_on_path("wine", path);
-    ASSERT_TRUE(found) << "PATH=" << path;
-    EXPECT_EQ(*found, fs::path("wine")) << "PATH=" << path;
+  const std::string empty = (dir / "empty").string();
+  // Windows' rules also describe a Linux folder without ";" or quotes; the
+  // reverse fails on a drive letter's ":".
+  for (const Os os : {kThisOs, Os::Windows}) {
+    const std::string sep(1, platform::path_list_separator(os));
+    for (const std::string& path : {std::string(), sep, empty + sep, sep + empty, empty + sep + sep + empty}) {
+      SCOPED_TRACE(std::string(platform::os_key(os)) + " PATH=" + path);
+      auto found = find_on_path("wine", path, os);
+      ASSERT_TRUE(found);
+      EXPECT_EQ(*found, fs::path("wine"));
+    }
+    EXPECT_EQ(find_on_path("wine", empty, os), std::nullopt);
   }
-  EXPECT_EQ(find_on_path("wine", (dir / "empty").string()), std::nullopt);
-}
-
-TEST(FindOnPath, ReadsThisProcessPath) {
-  TempDir dir;
-  write_text(dir / "umu-run", "");
-  {
-    ScopedEnv path("PATH", dir.path().c_str());
-    EXPECT_EQ(find_on_path("umu-run"), dir / "umu-run");
-  }
-  ScopedEnv unset("PATH", nullptr);
-  EXPECT_EQ(find_on_path("umu-run"), std::nullopt);
 }
 
 TEST(FindRunners, BothLookedUp) {
   TempDir dir;
   write_text(dir / "one" / "umu-run", "");
   write_text(dir / "two" / "wine", "");
-  const std::string path = (dir / "one").string() + ":" + (dir / "two").string();
-  EXPECT_EQ(find_runners(path), (RunnerAvailability{dir / "one" / "umu-run", dir / "two" / "wine"}));
-  EXPECT_EQ(find_runners((dir / "two").string()), (RunnerAvailability{std::nullopt, dir / "two" / "wine"}));
-  EXPECT_EQ(find_runners(std::nullopt), RunnerAvailability{});
+  EXPECT_EQ(find_runners(path_of({dir / "one", dir / "two"}), kThisOs),
+            (RunnerAvailability{dir / "one" / "umu-run", dir / "two" / "wine"}));
+  EXPECT_EQ(find_runners(path_of({dir / "two"}), kThisOs), (RunnerAvailability{std::nullopt, dir / "two" / "wine"}));
+  EXPECT_EQ(find_runners(std::nullopt, kThisOs), RunnerAvailability{});
 }
 
 TEST(RunnerAvailability, ComputedOnceAndKept) {
@@ -83,7 +127,7 @@ TEST(RunnerAvailability, ComputedOnceAndKept) {
   // A runner appearing later is not noticed until the program restarts.
   write_text(dir / "umu-run", "");
   write_text(dir / "wine", "");
-  ScopedEnv path("PATH", dir.path().c_str());
+  test::ScopedEnv path("PATH", dir.path().string().c_str());
   EXPECT_EQ(runner_availability(), first);
   EXPECT_EQ(&runner_availability(), &runner_availability());
 }

@@ -26,6 +26,13 @@ TEST(ParseServerAddress, KindAndValueFollowTheExactPrefix) {
       {" /srv/games/ ", K::Folder, "/srv/games/"},
       {"\\\\nas\\spiele", K::Folder, "\\\\nas\\spiele"},
       {"D:\\Spiele\\", K::Folder, "D:\\Spiele\\"},
+      // Windows paths are folders: a drive letter is no URL scheme.
+      {"C:\\Spiele\\server", K::Folder, "C:\\Spiele\\server"},
+      {" C:/x ", K::Folder, "C:/x"},
+      {"c:x", K::Folder, "c:x"},
+      {"\\\\server\\share\\folder\\", K::Folder, "\\\\server\\share\\folder\\"},
+      {"//server/share/folder", K::Folder, "//server/share/folder"},
+      {"file:///C:/Spiele", K::Folder, "file:///C:/Spiele"},
       {"", K::Folder, ""},
   };
   for (const auto& c : cases) {
