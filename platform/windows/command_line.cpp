@@ -3,20 +3,9 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "platform/windows/wide_text.h"
+
 namespace ludorin::platform {
-
-namespace {
-
-std::string utf8_of(const wchar_t* text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return {};
-  std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
-  out.pop_back();  // the terminating NUL
-  return out;
-}
-
-}  // namespace
 
 std::vector<std::string> utf8_arguments(int argc, char** argv) {
   int count = 0;
@@ -24,7 +13,7 @@ std::vector<std::string> utf8_arguments(int argc, char** argv) {
   if (wide == nullptr) return {argv, argv + argc};
   std::vector<std::string> out;
   out.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) out.push_back(utf8_of(wide[i]));
+  for (int i = 0; i < count; ++i) out.push_back(narrow(wide[i]));
   LocalFree(wide);
   return out;
 }
