@@ -7,6 +7,7 @@
 #include "app/library_view.h"
 #include "launch/play_session.h"
 #include "launch/runners.h"
+#include "platform/utf8_path.h"
 
 namespace ludorin {
 
@@ -38,7 +39,7 @@ void App::start_entry(const LibraryEntry& entry) {
 void App::open_folder(const LibraryEntry& entry) {
   const auto file_manager = find_on_path("xdg-open");
   if (!file_manager) return;
-  auto process = platform::start_process({*file_manager, {entry.dir.string()}, {}, {}});
+  auto process = platform::start_process({*file_manager, {platform::utf8_text(entry.dir)}, {}, {}});
   if (!process) return;
   // Only reaps it; xdg-open hands the folder on and ends.
   tasks_.start("open-folder", [p = *process](std::stop_token stop) { (void)platform::wait_for_process(p, stop); });
