@@ -62,9 +62,10 @@ make_home() {
   DATA_DIR="$HOME/.local/share/ludorin"
 }
 
-# Starts the program in the background; its output goes to $SMOKE_TMP/app.log.
+# Starts the program (a command and its arguments) in the background; its
+# output goes to $SMOKE_TMP/app.log.
 start_app() {
-  "$1" >"$SMOKE_TMP/app.log" 2>&1 &
+  "$@" >"$SMOKE_TMP/app.log" 2>&1 &
   APP_PID=$!
 }
 

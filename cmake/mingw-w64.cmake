@@ -1,0 +1,18 @@
+# Cross build for 64-bit Windows with Debian's mingw-w64. The -posix
+# compilers give std::thread and std::mutex; everything links statically so
+# the programs run without extra DLLs.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+
+# LUDORIN_WINDOWS_DEPS: the prefix scripts/windows-deps.sh fills.
+set(CMAKE_TRY_COMPILE_PLATFORM_VARIABLES LUDORIN_WINDOWS_DEPS)
+set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32 ${LUDORIN_WINDOWS_DEPS})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the Windows programs and tests (scripts/setup-windows.sh) and runs
+# the tests under Wine in a fresh, temporary Wine prefix, so no run sees
+# what an earlier one left in its profile. Extra arguments go to ctest.
+#   scripts/test-windows.sh [-R pattern]
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$root/build-windows
+"$root/scripts/setup-windows.sh" "$build"
+
+WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/ludorin-wine-XXXXXX")
+export WINEPREFIX WINEDEBUG=-all
+stop_wine() {
+  wineserver -k 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+}
+trap stop_wine EXIT
+
+# One server for the whole run; the first start creates the prefix, which
+# is what makes a cold test slow.
+setsid wineserver -p </dev/null >/dev/null 2>&1 &
+wine cmd /c exit >/dev/null 2>&1
+
+cd "$build" && ctest --output-on-failure -j "$(nproc)" "$@"
