@@ -42,7 +42,8 @@ bool SettingsForm::add_manual_entry() {
   if (name.empty()) name = platform::utf8_text(platform::path_from_utf8(path).stem());
   std::string id = slugify(name);
   while (has_manual_id(draft, id)) id += "-2";
-  draft.manual_entries.push_back(ManualEntry{std::move(id), std::move(name), platform::path_from_utf8(path), {}, manual_is_game});
+  draft.manual_entries.push_back(
+      ManualEntry{std::move(id), std::move(name), platform::path_from_utf8(path), {}, manual_is_game});
   manual_name.clear();
   manual_path.clear();
   return true;

@@ -11,7 +11,9 @@ namespace ludorin {
 
 namespace fs = std::filesystem;
 
-fs::path job_folder(const fs::path& downloads_dir, std::string_view id) { return platform::join_utf8(downloads_dir, id); }
+fs::path job_folder(const fs::path& downloads_dir, std::string_view id) {
+  return platform::join_utf8(downloads_dir, id);
+}
 
 fs::path object_path(const fs::path& job_folder, const FileEntry& entry) { return job_folder / entry.sha256; }
 

@@ -51,7 +51,8 @@ void list_regular_files(const platform::DirHandle& dir, const fs::path& prefix, 
     if (entry.kind == platform::DirEntry::Kind::File) {
       out.push_back(platform::join_utf8(prefix, entry.name));
     } else if (entry.kind == platform::DirEntry::Kind::Dir) {
-      if (auto child = dir.open_child(entry.name)) list_regular_files(*child, platform::join_utf8(prefix, entry.name), out);
+      if (auto child = dir.open_child(entry.name))
+        list_regular_files(*child, platform::join_utf8(prefix, entry.name), out);
     }
   }
 }

@@ -17,7 +17,9 @@ fs::path absolute_or_same(const fs::path& path) {
 }
 
 bool has_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
-bool path_has_nul(const fs::path& path) { return path.native().find(fs::path::value_type{}) != fs::path::string_type::npos; }
+bool path_has_nul(const fs::path& path) {
+  return path.native().find(fs::path::value_type{}) != fs::path::string_type::npos;
+}
 
 // The manifest key of the first text that holds a NUL byte. The system cuts
 // a text there, so the start would run another program or hand over other

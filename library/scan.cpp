@@ -132,7 +132,8 @@ void scan_install_folder(const fs::path& install_dir, std::vector<LibraryEntry>&
     // Any kind of child: a link to an installed version counts here.
     const std::string manifest = child.name + "/" + kManifestFileName;
     if (dir->leads_to_file(manifest))
-      add_manifest_entry(*dir, manifest, platform::join_utf8(install_dir, child.name) / kManifestFileName, EntrySource::Installed, out);
+      add_manifest_entry(*dir, manifest, platform::join_utf8(install_dir, child.name) / kManifestFileName,
+                         EntrySource::Installed, out);
   }
 }
 

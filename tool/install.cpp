@@ -103,7 +103,8 @@ int run_queue(std::vector<InstallRequest> requests, const InstallOptions& o, con
   for (const auto& job : jobs) {
     const JobStatus s = job->status();
     if (s.state == DownloadState::Done) {
-      ctx.out << "Installiert: " << job->name << " in " << platform::utf8_text(platform::join_utf8(job->request.install_dir, job->id)) << "\n";
+      ctx.out << "Installiert: " << job->name << " in "
+              << platform::utf8_text(platform::join_utf8(job->request.install_dir, job->id)) << "\n";
     } else if (s.state == DownloadState::Failed) {
       ctx.err << "Fehler: " << (jobs.size() > 1 ? job->name + ": " : "") << s.message << "\n";
       status = 1;

@@ -280,7 +280,8 @@ Status store_objects(const PublishPlan& plan) {
   const fs::path objects = release_dir / "objects";
   std::error_code ec;
   fs::create_directories(objects, ec);
-  if (ec) return fail("Ordner " + platform::utf8_text(objects) + " konnte nicht angelegt werden", Error(os_error_text(ec)));
+  if (ec)
+    return fail("Ordner " + platform::utf8_text(objects) + " konnte nicht angelegt werden", Error(os_error_text(ec)));
   for (const auto& [sha256, file] : plan.objects)
     if (auto stored = store_object(file, objects); !stored) return stored;
   platform::sync_folder(objects);

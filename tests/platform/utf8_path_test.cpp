@@ -16,7 +16,8 @@ using platform::join_utf8;
 using platform::path_from_utf8;
 using platform::utf8_text;
 
-const char* const kNames[] = {"plain", "Grüße", "STRAẞE", "Ærø Ünïcödé", "Spiel 😀", "日本語", "a b.txt"};
+const char* const kNames[] = {"plain", "Grüße", "STRAẞE", "Ærø Ünïcödé",
+                              "Spiel 😀", "日本語", "a b.txt"};
 
 TEST(Utf8Path, NamesRoundTripThroughThePathType) {
   for (const char* name : kNames) {
