@@ -6,7 +6,6 @@
 #include "app/app.h"
 #include "app/library_view.h"
 #include "launch/play_session.h"
-#include "launch/runners.h"
 #include "platform/file_manager.h"
 
 namespace ludorin {

@@ -1,7 +1,7 @@
 #include "app/library_list.h"
 
 #include "app/app.h"
-#include "library/lower_case.h"
+#include "platform/lower_case.h"
 
 namespace ludorin {
 
@@ -11,7 +11,7 @@ LibraryList::LibraryList(StartJob start_job, std::function<void()> repaint, std:
 }
 
 std::vector<LibraryRow> LibraryList::build(const Inputs& in) {
-  return filter_rows(*in.library, in.filter, lower_case(in.search_text), in.running, in.updates);
+  return filter_rows(*in.library, in.filter, platform::lower_case(in.search_text), in.running, in.updates);
 }
 
 const LibraryListView& LibraryList::rows(Inputs inputs) {

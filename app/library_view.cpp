@@ -7,7 +7,8 @@
 
 #include "core/format.h"
 #include "install/previous_version.h"
-#include "library/lower_case.h"
+#include "platform/lower_case.h"
+#include "platform/utf8_path.h"
 
 namespace ludorin {
 
@@ -53,7 +54,7 @@ std::optional<UpdateStatus> update_status(const App& app, const std::string& id)
 std::shared_ptr<const LibrarySnapshot> make_library_snapshot(std::vector<LibraryEntry> entries) {
   auto snapshot = std::make_shared<LibrarySnapshot>();
   snapshot->lowered_names.reserve(entries.size());
-  for (const LibraryEntry& e : entries) snapshot->lowered_names.push_back(lower_case(e.name));
+  for (const LibraryEntry& e : entries) snapshot->lowered_names.push_back(platform::lower_case(e.name));
   snapshot->entries = std::move(entries);
   return snapshot;
 }
@@ -82,7 +83,7 @@ LibraryListView library_list_view(const App& app, const std::set<std::string>& r
     return view;
   }
   const LibraryViewState& ui = app.library_view_state();
-  view.rows = filter_rows(*view.source, ui.filter, lower_case(ui.search_text), running, updates);
+  view.rows = filter_rows(*view.source, ui.filter, platform::lower_case(ui.search_text), running, updates);
   return view;
 }
 
@@ -129,7 +130,7 @@ std::optional<DetailsView> details_view(const App& app, Os os, const RunnerAvail
       {"Spielzeit", format_duration(stats.seconds)},
       {"Zuletzt gestartet", format_relative_time(stats.last_played, app.clock().unix_seconds())},
       {"Starts", std::to_string(stats.launches)},
-      {"Ordner", e.dir.string(), true},
+      {"Ordner", platform::utf8_text(e.dir), true},
   };
   if (e.update) v.stats.push_back({"Update-Server", e.update->server, true});
 

@@ -6,6 +6,7 @@
 #include "core/hex.h"
 #include "core/text.h"
 #include "library/manifest.h"
+#include "platform/utf8_path.h"
 
 namespace ludorin {
 
@@ -28,7 +29,7 @@ bool has_manual_id(const Config& config, const std::string& id) {
 bool SettingsForm::add_library_dir() {
   const std::string_view dir = trim_unicode_space(new_library_dir);
   if (dir.empty()) return false;
-  draft.library_dirs.emplace_back(std::string(dir));
+  draft.library_dirs.push_back(platform::path_from_utf8(dir));
   new_library_dir.clear();
   return true;
 }
@@ -38,10 +39,11 @@ bool SettingsForm::add_manual_entry() {
   if (path.empty()) return false;
   std::string name(trim_unicode_space(manual_name));
   // stem() keeps a leading dot when it is the name's only one (".bashrc").
-  if (name.empty()) name = std::filesystem::path(path).stem().string();
+  if (name.empty()) name = platform::utf8_text(platform::path_from_utf8(path).stem());
   std::string id = slugify(name);
   while (has_manual_id(draft, id)) id += "-2";
-  draft.manual_entries.push_back(ManualEntry{std::move(id), std::move(name), path, {}, manual_is_game});
+  draft.manual_entries.push_back(
+      ManualEntry{std::move(id), std::move(name), platform::path_from_utf8(path), {}, manual_is_game});
   manual_name.clear();
   manual_path.clear();
   return true;

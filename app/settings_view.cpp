@@ -1,6 +1,7 @@
 #include "app/settings_view.h"
 
 #include "app/app.h"
+#include "platform/utf8_path.h"
 
 namespace ludorin {
 
@@ -15,7 +16,7 @@ SettingsView settings_view(const App& app, const RunnerAvailability& runners) {
   const Config& draft = form.draft;
   SettingsView v;
   v.library_dirs.reserve(draft.library_dirs.size());
-  for (const auto& dir : draft.library_dirs) v.library_dirs.push_back(dir.string());
+  for (const auto& dir : draft.library_dirs) v.library_dirs.push_back(platform::utf8_text(dir));
   v.servers = draft.servers;
   v.trusted_keys = draft.trusted_keys;
   v.add_key_enabled = form.key_candidate().has_value();
@@ -23,7 +24,7 @@ SettingsView settings_view(const App& app, const RunnerAvailability& runners) {
   const auto yes_no = [](bool found) { return found ? "ja" : "nein"; };
   v.runners_found = std::string("Gefunden: umu-run ") + yes_no(runners.umu_run.has_value()) + "  ·  wine " +
                     yes_no(runners.wine.has_value());
-  v.config_folder = "Konfiguration: " + app.data_dir().root().string();
+  v.config_folder = "Konfiguration: " + platform::utf8_text(app.data_dir().root());
   return v;
 }
 

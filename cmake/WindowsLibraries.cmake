@@ -13,6 +13,8 @@ target_include_directories(fmt::fmt SYSTEM INTERFACE ${deps}/include)
 target_compile_definitions(fmt::fmt INTERFACE FMT_HEADER_ONLY)
 add_library(tomlplusplus::tomlplusplus INTERFACE IMPORTED)
 target_include_directories(tomlplusplus::tomlplusplus SYSTEM INTERFACE ${deps}/include)
+add_library(utf8cpp INTERFACE IMPORTED)
+target_include_directories(utf8cpp SYSTEM INTERFACE ${deps}/include)
 
 # Static libcurl needs its private libraries and CURL_STATICLIB.
 pkg_check_modules(CURL_STATIC REQUIRED libcurl)

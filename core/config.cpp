@@ -11,6 +11,7 @@
 #include "core/paths.h"
 #include "core/read_file.h"
 #include "core/text.h"
+#include "platform/utf8_path.h"
 
 namespace ludorin {
 
@@ -56,7 +57,7 @@ bool read(const toml::node& node, std::string& out) {
 bool read(const toml::node& node, fs::path& out) {
   std::string s;
   if (!read(node, s)) return false;
-  out = fs::path(s);
+  out = platform::path_from_utf8(s);
   return true;
 }
 bool read(const toml::node& node, bool& out) {
@@ -153,8 +154,7 @@ class Renderer {
     line(key, quote(value));
   }
   void path(std::string_view key, const fs::path& value) {
-    if (!is_valid_utf8(value.native())) return fail_with("path contains invalid UTF-8 characters");
-    line(key, quote(value.native()));
+    if (auto quoted = quoted_path(value)) line(key, *quoted);
   }
   // TOML integers are signed 64-bit; a larger value would make the whole
   // file unreadable, so it is refused like any value that cannot be written.
@@ -188,11 +188,12 @@ class Renderer {
     return quote(s);
   }
   std::optional<std::string> quoted_path(const fs::path& p) {
-    if (!is_valid_utf8(p.native())) {
+    const auto text = platform::exact_utf8_text(p);
+    if (!text) {
       fail_with("path contains invalid UTF-8 characters");
       return std::nullopt;
     }
-    return quote(p.native());
+    return quote(*text);
   }
 
  private:

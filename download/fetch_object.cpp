@@ -210,7 +210,7 @@ Status fetch_object(const TransferContext& context, DownloadJob& job, const File
   }
 
   if (writer.received() != entry.size) return fail(incomplete(entry, writer.received()));
-  if (!ascii_iequals(writer.digest().finish_hex(), entry.sha256)) {
+  if (!ascii_iequals(finish_hex(writer.digest()), entry.sha256)) {
     std::error_code ec;
     fs::remove(partial, ec);
     return fail(fmt::format("{}: Prüfsumme falsch, Datei wird beim nächsten Versuch neu geladen", entry.path));

@@ -5,12 +5,15 @@
 #include <system_error>
 
 #include "core/saturating.h"
+#include "platform/utf8_path.h"
 
 namespace ludorin {
 
 namespace fs = std::filesystem;
 
-fs::path job_folder(const fs::path& downloads_dir, std::string_view id) { return downloads_dir / id; }
+fs::path job_folder(const fs::path& downloads_dir, std::string_view id) {
+  return platform::join_utf8(downloads_dir, id);
+}
 
 fs::path object_path(const fs::path& job_folder, const FileEntry& entry) { return job_folder / entry.sha256; }
 

@@ -11,6 +11,7 @@
 #include "platform/dir_walk.h"
 #include "platform/durable_file.h"
 #include "platform/file_copy.h"
+#include "platform/utf8_path.h"
 #include "server/release_id.h"
 #include "server/safe_path.h"
 
@@ -48,9 +49,10 @@ void list_regular_files(const platform::DirHandle& dir, const fs::path& prefix, 
   if (!entries) return;
   for (const platform::DirEntry& entry : *entries) {
     if (entry.kind == platform::DirEntry::Kind::File) {
-      out.push_back(prefix / entry.name);
+      out.push_back(platform::join_utf8(prefix, entry.name));
     } else if (entry.kind == platform::DirEntry::Kind::Dir) {
-      if (auto child = dir.open_child(entry.name)) list_regular_files(*child, prefix / entry.name, out);
+      if (auto child = dir.open_child(entry.name))
+        list_regular_files(*child, platform::join_utf8(prefix, entry.name), out);
     }
   }
 }
@@ -245,8 +247,8 @@ class Installer {
 
 InstallFolders install_folders(const fs::path& install_dir, std::string_view id) {
   const std::string name(id);
-  return {install_dir / name, install_dir / (name + ".staging"), install_dir / (name + ".old"),
-          install_dir / (name + ".swap")};
+  return {platform::join_utf8(install_dir, name), platform::join_utf8(install_dir, name + ".staging"),
+          platform::join_utf8(install_dir, name + ".old"), platform::join_utf8(install_dir, name + ".swap")};
 }
 
 Status install_release(const InstallRequest& request, const fs::path& job_folder) {

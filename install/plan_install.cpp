@@ -6,6 +6,7 @@
 #include "core/saturating.h"
 #include "install/installed_index.h"
 #include "core/hex.h"
+#include "platform/utf8_path.h"
 #include "server/release_id.h"
 #include "server/safe_path.h"
 
@@ -69,7 +70,7 @@ Result<InstallRequest> plan_install(const fs::path& install_dir, const std::stri
   }
   if (build == nullptr) return fail(std::string("Kein Build für dieses Betriebssystem auf dem Server"));
 
-  std::set<std::string> taken = present_content(install_dir / release.id);
+  std::set<std::string> taken = present_content(platform::join_utf8(install_dir, release.id));
   std::vector<FileEntry> fetch_list;
   for (const FileEntry& file : build->files)
     if (taken.insert(file.sha256).second) fetch_list.push_back(file);

@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/utf8_path.h"
 #include "server/release_id.h"
 
 namespace ludorin {
@@ -17,7 +18,7 @@ struct Move {
   const fs::path* to;
 };
 
-std::string quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
+std::string quoted(const fs::path& p) { return "\"" + platform::utf8_text(p) + "\""; }
 
 // Where each version lies when `failed` moves went through and the last
 // `undone` of them were taken back.

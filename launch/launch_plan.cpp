@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/utf8_path.h"
+
 namespace ludorin {
 
 namespace fs = std::filesystem;
@@ -64,7 +66,7 @@ Result<LaunchPlan> plan_launch(const LibraryEntry& entry, Os os, const LaunchSet
   plan.exe = target.exe.is_absolute() ? target.exe : entry.dir / target.exe;
   std::error_code ec;
   if (!fs::is_regular_file(fs::status(plan.exe, ec)))
-    return fail("Startdatei nicht gefunden: " + plan.exe.string());
+    return fail("Startdatei nicht gefunden: " + platform::utf8_text(plan.exe));
 
   fs::path workdir;
   if (target.workdir) workdir = entry.dir / *target.workdir;  // an absolute workdir replaces dir
@@ -83,12 +85,12 @@ Result<LaunchPlan> plan_launch(const LibraryEntry& entry, Os os, const LaunchSet
   // The runner starts in the working directory, so the paths it is handed
   // must not depend on ours: a relative exe, or the data folder below "."
   // when there is no application-data folder, would point elsewhere.
-  plan.process.args.push_back(absolute_or_same(plan.exe).string());
+  plan.process.args.push_back(platform::utf8_text(absolute_or_same(plan.exe)));
   plan.process.args.insert(plan.process.args.end(), target.args.begin(), target.args.end());
   // Defaults first, so the manifest can choose its own prefix or game id;
   // the user's Proton choice from the settings wins over the manifest.
   plan.wine_prefix = absolute_or_same(settings.prefixes_dir / prefix_folder_name(entry.id));
-  plan.process.env["WINEPREFIX"] = plan.wine_prefix->string();
+  plan.process.env["WINEPREFIX"] = platform::utf8_text(*plan.wine_prefix);
   if (status == LaunchStatus::Proton) plan.process.env["GAMEID"] = kUmuGameId;
   for (const auto& [name, value] : target.env) plan.process.env[name] = value;
   if (target.env.contains("WINEPREFIX")) plan.wine_prefix.reset();  // the manifest's own prefix

@@ -1,9 +1,11 @@
 #include "launch/play_session.h"
 
+#include "platform/utf8_path.h"
+
 namespace ludorin {
 
 Result<platform::Process> start_planned(const LaunchPlan& plan) {
-  const std::string failed = plan.exe.string() + " konnte nicht gestartet werden";
+  const std::string failed = platform::utf8_text(plan.exe) + " konnte nicht gestartet werden";
   if (plan.wine_prefix) {
     std::error_code ec;
     std::filesystem::create_directories(*plan.wine_prefix, ec);

@@ -6,6 +6,7 @@
 
 #include "core/read_file.h"
 #include "core/text.h"
+#include "platform/utf8_path.h"
 
 namespace ludorin {
 
@@ -58,7 +59,7 @@ Result<LaunchTarget> read_target(const toml::node& node, std::string_view key) {
     if (k == "exe") {
       auto s = read_string(value, full);
       if (!s) return fail(s.error());
-      target.exe = fs::path(*s);
+      target.exe = platform::path_from_utf8(*s);
       has_exe = true;
     } else if (k == "args") {
       auto list = read_string_list(value, full);
@@ -71,7 +72,7 @@ Result<LaunchTarget> read_target(const toml::node& node, std::string_view key) {
     } else if (k == "workdir") {
       auto s = read_string(value, full);
       if (!s) return fail(s.error());
-      target.workdir = fs::path(*s);
+      target.workdir = platform::path_from_utf8(*s);
     }
   }
   if (!has_exe) return fail("missing " + where(std::string(key) + ".exe"));
@@ -150,9 +151,10 @@ Result<ProjectManifest> parse_manifest(std::string_view text, const std::string&
 
 Result<ProjectManifest> load_manifest(const fs::path& path) {
   auto text = read_file(path);
-  if (!text) return fail(path.string() + " could not be read", text.error());
-  auto manifest = parse_manifest(*text, path.string());
-  if (!manifest) return fail(path.string(), manifest.error());
+  const std::string shown = platform::utf8_text(path);
+  if (!text) return fail(shown + " could not be read", text.error());
+  auto manifest = parse_manifest(*text, shown);
+  if (!manifest) return fail(shown, manifest.error());
   return manifest;
 }
 

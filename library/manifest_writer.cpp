@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+#include "platform/utf8_path.h"
+
 namespace ludorin {
 
 namespace fs = std::filesystem;
@@ -16,11 +18,6 @@ std::string quote(std::string_view text) {
   std::ostringstream out;
   out << toml::toml_formatter{toml::value<std::string>(std::string(text)), toml::format_flags::none};
   return out.str();
-}
-
-std::string path_text(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
 }
 
 bool is_bare_key(std::string_view key) {
@@ -57,9 +54,9 @@ class TomlWriter {
 void write_target(TomlWriter& w, std::string_view name, const LaunchTarget& target) {
   const std::string table = "launch." + std::string(name);
   w.table(table);
-  w.value("exe", path_text(target.exe));
+  w.value("exe", platform::utf8_text(target.exe));
   w.list("args", target.args);
-  if (target.workdir) w.value("workdir", path_text(*target.workdir));
+  if (target.workdir) w.value("workdir", platform::utf8_text(*target.workdir));
   if (target.env.empty()) return;
   w.table(table + ".env");
   for (const auto& [key, value] : target.env) w.value(key, value);

@@ -5,9 +5,10 @@
 #include <unordered_set>
 
 #include "core/text.h"
-#include "library/lower_case.h"
+#include "platform/lower_case.h"
 #include "platform/dir_walk.h"
 #include "platform/regular_file.h"
+#include "platform/utf8_path.h"
 
 namespace ludorin {
 
@@ -31,7 +32,7 @@ void add_manifest_entry(const platform::DirHandle& dir, std::string_view relativ
                         EntrySource source, std::vector<LibraryEntry>& out) {
   auto text = dir.read_file_at(relative);
   if (!text) return;
-  if (auto m = parse_manifest(*text, manifest_path.string()))
+  if (auto m = parse_manifest(*text, platform::utf8_text(manifest_path)))
     out.push_back(entry_from_manifest(*m, manifest_path, source));
 }
 
@@ -69,7 +70,7 @@ class FolderSearch {
  private:
   fs::path current_path() const {
     fs::path path = root_;
-    for (const auto& name : names_) path /= name;
+    for (const auto& name : names_) path = platform::join_utf8(path, name);
     return path;
   }
 
@@ -113,7 +114,7 @@ LibraryEntry entry_from_manual(const ManualEntry& manual) {
 bool is_windows_program(const fs::path& path) {
   // Only a regular file is read: a FIFO here would stall the whole scan.
   if (auto head = platform::read_regular_file(path, 2); head && head->size() == 2) return *head == "MZ";
-  const std::string name = path.filename().string();
+  const std::string name = platform::utf8_text(path.filename());
   if (name == "..") return false;
   const auto dot = name.rfind('.');
   if (dot == std::string::npos || dot == 0 || name.size() - dot - 1 != 3) return false;
@@ -131,7 +132,8 @@ void scan_install_folder(const fs::path& install_dir, std::vector<LibraryEntry>&
     // Any kind of child: a link to an installed version counts here.
     const std::string manifest = child.name + "/" + kManifestFileName;
     if (dir->leads_to_file(manifest))
-      add_manifest_entry(*dir, manifest, install_dir / child.name / kManifestFileName, EntrySource::Installed, out);
+      add_manifest_entry(*dir, manifest, platform::join_utf8(install_dir, child.name) / kManifestFileName,
+                         EntrySource::Installed, out);
   }
 }
 
@@ -155,7 +157,7 @@ void remove_duplicate_ids(std::vector<LibraryEntry>& entries) {
 void sort_by_name(std::vector<LibraryEntry>& entries) {
   std::vector<std::pair<std::string, LibraryEntry>> keyed;
   keyed.reserve(entries.size());
-  for (auto& e : entries) keyed.emplace_back(lower_case(e.name), std::move(e));
+  for (auto& e : entries) keyed.emplace_back(platform::lower_case(e.name), std::move(e));
   // std::string compares as unsigned bytes (char_traits<char>::compare is
   // memcmp-like), so this is the UTF-8 byte order, shortest first.
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -65,7 +65,9 @@ done | xargs -P "$jobs" -I{} sh -c {}
 x86_64-w64-mingw32-ar rcs "$prefix/lib/libimgui.a" build-imgui/*.o
 cp "$imgui"/*.h "$prefix/include/imgui/"
 cp "$imgui"/backends/imgui_impl_glfw.h "$imgui"/backends/imgui_impl_opengl3*.h "$prefix/include/imgui/backends/"
+# Debian puts the string helpers beside imgui.h as well.
 cp "$imgui"/misc/cpp/imgui_stdlib.h "$prefix/include/imgui/misc/cpp/"
+cp "$imgui"/misc/cpp/imgui_stdlib.h "$prefix/include/imgui/"
 
 # libsodium: autotools.
 (cd libsodium-*/ && autoreconf -i >/dev/null 2>&1 &&

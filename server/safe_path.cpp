@@ -1,5 +1,7 @@
 #include "server/safe_path.h"
 
+#include "platform/utf8_path.h"
+
 namespace ludorin {
 
 Result<std::filesystem::path> safe_relative_path(std::string_view name) {
@@ -14,7 +16,7 @@ Result<std::filesystem::path> safe_relative_path(std::string_view name) {
     if (part.find_first_of(std::string_view(":\\\0", 3)) != std::string_view::npos)
       return fail("Unsicherer Pfad im Release: " + std::string(name));
     if (!part.empty() && part != ".") {
-      out /= std::string(part);
+      out = platform::join_utf8(out, part);
       any = true;
     }
     if (slash == std::string_view::npos) break;

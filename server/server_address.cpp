@@ -1,6 +1,7 @@
 #include "server/server_address.h"
 
 #include "core/text.h"
+#include "platform/utf8_path.h"
 
 namespace ludorin {
 
@@ -14,7 +15,7 @@ ServerAddress parse_server_address(std::string_view text) {
     address.base_url = std::string(base);
   } else {
     address.kind = ServerAddress::Kind::Folder;
-    address.folder = std::filesystem::path(std::string(trimmed));
+    address.folder = platform::path_from_utf8(trimmed);
   }
   return address;
 }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/regular_file.h"
+#include "platform/utf8_path.h"
 #include "server/http_client.h"
 #include "server/safe_path.h"
 
@@ -17,10 +18,10 @@ Result<std::string> fetch_from_folder(const std::filesystem::path& folder, std::
   const std::filesystem::path path = folder / *relative;
   try {
     auto bytes = platform::read_regular_file(path, kMaxWholeFileBytes);
-    if (!bytes) return fail(path.string() + " nicht lesbar", bytes.error());
+    if (!bytes) return fail(platform::utf8_text(path) + " nicht lesbar", bytes.error());
     return bytes;
   } catch (const std::bad_alloc&) {
-    return fail(path.string() + " nicht lesbar", Error(os_error_text(ENOMEM)));
+    return fail(platform::utf8_text(path) + " nicht lesbar", Error(os_error_text(ENOMEM)));
   }
 }
 

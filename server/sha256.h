@@ -1,34 +1,21 @@
 #pragma once
-// SHA-256 through OpenSSL (it uses the CPU's SHA instructions), fed in
-// pieces so large files stream through a small buffer.
+// SHA-256 digests as the release files name them: 64 lower-case hexadecimal
+// digits, of text in memory or of a whole file.
 
-#include <array>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "core/error.h"
+#include "platform/sha256.h"
 
 namespace ludorin {
 
-class Sha256 {
- public:
-  Sha256();
-  ~Sha256();
-  Sha256(const Sha256&) = delete;
-  Sha256& operator=(const Sha256&) = delete;
+using platform::Sha256;
 
-  void update(const void* data, std::size_t size);
-  void update(std::string_view bytes) { update(bytes.data(), bytes.size()); }
-  // The digest; the object must not be used afterwards.
-  std::array<unsigned char, 32> finish();
-  // The digest as 64 lower-case hexadecimal digits.
-  std::string finish_hex();
-
- private:
-  struct Context;
-  Context* ctx_;
-};
+// The digest as 64 lower-case hexadecimal digits; `hash` must not be used
+// afterwards.
+std::string finish_hex(Sha256& hash);
 
 std::string sha256_hex(std::string_view bytes);
 

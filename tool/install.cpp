@@ -10,6 +10,7 @@
 #include "download/download_manager.h"
 #include "install/plan_install.h"
 #include "platform/stop_signals.h"
+#include "platform/utf8_path.h"
 #include "server/verified_release.h"
 #include "tool/command.h"
 #include "tool/install_progress.h"
@@ -51,7 +52,7 @@ bool all_finished(const std::vector<JobSnapshot>& jobs) {
 
 Result<std::vector<InstallRequest>> plan(const InstallOptions& o, const Config& config) {
   const std::vector<std::string>& keys = o.keys.empty() ? config.trusted_keys : o.keys;
-  const fs::path install_dir = o.install_dir.empty() ? config.install_dir : fs::path(o.install_dir);
+  const fs::path install_dir = o.install_dir.empty() ? config.install_dir : platform::path_from_utf8(o.install_dir);
   const ServerAddress server = parse_server_address(o.server);
   std::vector<InstallRequest> requests;
   for (const std::string& id : o.ids) {
@@ -102,7 +103,8 @@ int run_queue(std::vector<InstallRequest> requests, const InstallOptions& o, con
   for (const auto& job : jobs) {
     const JobStatus s = job->status();
     if (s.state == DownloadState::Done) {
-      ctx.out << "Installiert: " << job->name << " in " << (job->request.install_dir / job->id).string() << "\n";
+      ctx.out << "Installiert: " << job->name << " in "
+              << platform::utf8_text(platform::join_utf8(job->request.install_dir, job->id)) << "\n";
     } else if (s.state == DownloadState::Failed) {
       ctx.err << "Fehler: " << (jobs.size() > 1 ? job->name + ": " : "") << s.message << "\n";
       status = 1;

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/utf8_path.h"
 #include "server/ed25519.h"
 #include "tool/command.h"
 #include "tool/secret_key.h"
@@ -19,7 +20,7 @@ void add_keygen_command(CLI::App& app, CommandContext& ctx) {
     ensure_sodium();
     Seed seed{};
     randombytes_buf(seed.data(), seed.size());
-    auto created = create_secret_file(*secret, seed);
+    auto created = create_secret_file(platform::path_from_utf8(*secret), seed);
     const std::string public_hex = public_key_hex(seed);
     sodium_memzero(seed.data(), seed.size());
     if (!created) {

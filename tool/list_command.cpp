@@ -8,6 +8,7 @@
 #include "launch/launch_status.h"
 #include "core/json_writer.h"
 #include "library/scan.h"
+#include "platform/utf8_path.h"
 
 namespace ludorin::tool {
 
@@ -54,7 +55,7 @@ void write_library_json(const std::vector<LibraryEntry>& library, LinuxRunner ru
     w.begin_object();
     w.field("id", e.id).field("name", e.name).field("version", e.version);
     w.field("kind", entry_kind_name(e.kind)).field("source", source_name(e.source));
-    w.field("status", launch_status_name(launch_status(e, runner))).field("dir", e.dir.string());
+    w.field("status", launch_status_name(launch_status(e, runner))).field("dir", platform::utf8_text(e.dir));
     w.end_object();
   }
   w.end_array();

@@ -19,6 +19,7 @@
 #include "core/text.h"
 #include "platform/durable_file.h"
 #include "platform/new_file.h"
+#include "platform/utf8_path.h"
 #include "server/catalog.h"
 #include "server/release_id.h"
 #include "server/safe_path.h"
@@ -116,16 +117,17 @@ Status check_file_type(const fs::directory_entry& item, const std::string& what)
 Result<std::vector<SourceFile>> read_build(const std::string& platform, const fs::path& folder) {
   std::error_code ec;
   if (!fs::is_directory(folder, ec))
-    return fail("Build-Ordner " + folder.string() + " nicht lesbar",
+    return fail("Build-Ordner " + platform::utf8_text(folder) + " nicht lesbar",
                 Error(os_error_text(ec ? ec : std::make_error_code(std::errc::not_a_directory))));
   std::vector<SourceFile> files;
   for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
     std::error_code type_ec;
     if (!it->is_symlink(type_ec) && it->is_directory(type_ec)) continue;
-    const std::string path = it->path().lexically_relative(folder).generic_string();
+    const fs::path relative = it->path().lexically_relative(folder);
+    const std::string path = platform::generic_utf8_text(relative);
     const std::string what = "Build-Datei " + shown(path) + " (" + platform + ")";
-    if (!is_valid_utf8(path)) return fail("Kein gültiger UTF-8-Text im Namen: " + what);
+    if (!platform::exact_utf8_text(relative)) return fail("Kein gültiger UTF-8-Text im Namen: " + what);
     if (is_reserved(path)) return fail(what + " ist reserviert: die Installation schreibt sie");
     if (auto safe = safe_relative_path(path); !safe) return fail(safe.error());
     if (auto type = check_file_type(*it, what); !type) return fail(type.error());
@@ -133,7 +135,7 @@ Result<std::vector<SourceFile>> read_build(const std::string& platform, const fs
     if (!digest) return fail(what + " nicht lesbar", digest.error());
     files.push_back({it->path(), {path, digest->size, digest->sha256}});
   }
-  if (ec) return fail("Build-Ordner " + folder.string() + " nicht lesbar", Error(os_error_text(ec)));
+  if (ec) return fail("Build-Ordner " + platform::utf8_text(folder) + " nicht lesbar", Error(os_error_text(ec)));
   std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.entry.path < b.entry.path; });
   return files;
 }
@@ -150,13 +152,13 @@ Result<CatalogFile> read_catalog(const fs::path& server) {
   std::error_code ec;
   if (!fs::exists(path, ec)) return CatalogFile{};
   auto text = read_file(path);
-  if (!text) return fail(path.string() + " nicht lesbar", text.error());
+  if (!text) return fail(platform::utf8_text(path) + " nicht lesbar", text.error());
   // Never replace a catalog this tool cannot read: it may hold entries the
   // publisher wrote by hand.
   auto parsed = parse_catalog(*text);
-  if (!parsed) return fail(path.string() + " ist ungültig", parsed.error());
+  if (!parsed) return fail(platform::utf8_text(path) + " ist ungültig", parsed.error());
   if (!is_valid_utf8(*text))
-    return fail(path.string() + " ist ungültig", Error("kein gültiger UTF-8-Text"));
+    return fail(platform::utf8_text(path) + " ist ungültig", Error("kein gültiger UTF-8-Text"));
   return CatalogFile{std::move(*parsed), catalog_extras(*text)};
 }
 
@@ -176,7 +178,7 @@ Result<PublishPlan> plan_publish(const PublishOptions& o) {
   for (const auto& text : o.builds) {
     auto pair = split_pair("--build", text);
     if (!pair) return fail(pair.error());
-    if (!build_dirs.emplace(pair->first, pair->second).second)
+    if (!build_dirs.emplace(pair->first, platform::path_from_utf8(pair->second)).second)
       return fail("Build für " + pair->first + " doppelt angegeben");
   }
   if (build_dirs.empty()) return fail(std::string("Mindestens ein Build (--build PLATTFORM=ORDNER) angeben"));
@@ -199,8 +201,8 @@ Result<PublishPlan> plan_publish(const PublishOptions& o) {
   }
 
   PublishPlan plan;
-  plan.server = o.server;
-  auto seed = read_secret_file(o.secret);
+  plan.server = platform::path_from_utf8(o.server);
+  auto seed = read_secret_file(platform::path_from_utf8(o.secret));
   if (!seed) return fail(seed.error());
   plan.seed = *seed;
   Release& release = plan.release;
@@ -218,7 +220,7 @@ Result<PublishPlan> plan_publish(const PublishOptions& o) {
     auto files = read_build(platform, folder);
     if (!files) return fail(files.error());
     PlatformBuild build;
-    build.exe = exe->generic_string();
+    build.exe = platform::generic_utf8_text(*exe);
     if (std::none_of(files->begin(), files->end(), [&](const SourceFile& f) { return f.entry.path == build.exe; }))
       return fail("Programm " + exe_it->second + " ist keine Datei des Builds " + platform);
     build.args = args[platform];
@@ -254,7 +256,7 @@ Status store_object(const SourceFile& file, const fs::path& objects) {
     return fail(std::move(error));
   };
   std::ifstream in(file.source, std::ios::binary);
-  if (!in) return discard(Error(file.source.string() + " nicht lesbar"));
+  if (!in) return discard(Error(platform::utf8_text(file.source) + " nicht lesbar"));
   Sha256 hash;
   std::vector<char> buffer(256 * 1024);
   while (in) {
@@ -263,8 +265,8 @@ Status store_object(const SourceFile& file, const fs::path& objects) {
     hash.update(chunk);
     if (auto written = temp->write(chunk); !written) return discard(Error(failed, written.error()));
   }
-  if (in.bad()) return discard(Error(file.source.string() + " nicht lesbar"));
-  if (hash.finish_hex() != file.entry.sha256)
+  if (in.bad()) return discard(Error(platform::utf8_text(file.source) + " nicht lesbar"));
+  if (finish_hex(hash) != file.entry.sha256)
     return discard(Error("Build-Datei " + file.entry.path + " hat sich während der Veröffentlichung geändert"));
   if (auto synced = temp->sync_and_close(); !synced) return discard(Error(failed, synced.error()));
   fs::rename(temp_path, target, ec);
@@ -274,11 +276,12 @@ Status store_object(const SourceFile& file, const fs::path& objects) {
 
 // Phase 2: every object stored and on stable storage, folder entries too.
 Status store_objects(const PublishPlan& plan) {
-  const fs::path release_dir = plan.server / plan.release.id;
+  const fs::path release_dir = platform::join_utf8(plan.server, plan.release.id);
   const fs::path objects = release_dir / "objects";
   std::error_code ec;
   fs::create_directories(objects, ec);
-  if (ec) return fail("Ordner " + objects.string() + " konnte nicht angelegt werden", Error(os_error_text(ec)));
+  if (ec)
+    return fail("Ordner " + platform::utf8_text(objects) + " konnte nicht angelegt werden", Error(os_error_text(ec)));
   for (const auto& [sha256, file] : plan.objects)
     if (auto stored = store_object(file, objects); !stored) return stored;
   platform::sync_folder(objects);
@@ -290,14 +293,14 @@ Status store_objects(const PublishPlan& plan) {
 // Phase 3: the manifest, then its signature.
 Status write_release(PublishPlan& plan, const Clock& clock) {
   plan.release.published_at = clock.unix_seconds();
-  const fs::path release_dir = plan.server / plan.release.id;
+  const fs::path release_dir = platform::join_utf8(plan.server, plan.release.id);
   const std::string manifest = render_release(plan.release);
   const fs::path manifest_path = release_dir / "latest.json";
   if (auto w = write_file_atomic(manifest_path, manifest); !w)
-    return fail(manifest_path.string() + " konnte nicht geschrieben werden", w.error());
+    return fail(platform::utf8_text(manifest_path) + " konnte nicht geschrieben werden", w.error());
   const fs::path sig_path = release_dir / "latest.json.sig";
   if (auto w = write_file_atomic(sig_path, sign_hex(plan.seed, manifest) + "\n"); !w)
-    return fail(sig_path.string() + " konnte nicht geschrieben werden", w.error());
+    return fail(platform::utf8_text(sig_path) + " konnte nicht geschrieben werden", w.error());
   return {};
 }
 
@@ -320,7 +323,7 @@ Status update_catalog(const PublishPlan& plan) {
   }
   const fs::path path = plan.server / "catalog.json";
   if (auto w = write_file_atomic(path, render_catalog(file->catalog, file->extras)); !w)
-    return fail(path.string() + " konnte nicht geschrieben werden", w.error());
+    return fail(platform::utf8_text(path) + " konnte nicht geschrieben werden", w.error());
   return {};
 }
 

@@ -5,6 +5,7 @@
 #include "core/read_file.h"
 #include "platform/durable_file.h"
 #include "platform/new_file.h"
+#include "platform/utf8_path.h"
 #include "server/ed25519.h"
 #include "core/hex.h"
 #include "core/text.h"
@@ -26,7 +27,7 @@ struct KeyPair {
 }  // namespace
 
 Status create_secret_file(const std::filesystem::path& path, const Seed& seed) {
-  const std::string outer = "Schlüsseldatei " + path.string() + " konnte nicht angelegt werden";
+  const std::string outer = "Schlüsseldatei " + platform::utf8_text(path) + " konnte nicht angelegt werden";
   auto file = platform::NewFile::create(path, 0600);
   if (!file) return fail(outer, file.error());
   std::string text = encode_hex(seed.data(), seed.size()) + "\n";
@@ -45,11 +46,11 @@ Status create_secret_file(const std::filesystem::path& path, const Seed& seed) {
 
 Result<Seed> read_secret_file(const std::filesystem::path& path) {
   auto text = read_file(path);
-  if (!text) return fail("Schlüsseldatei " + path.string() + " nicht lesbar", text.error());
+  if (!text) return fail("Schlüsseldatei " + platform::utf8_text(path) + " nicht lesbar", text.error());
   auto bytes = decode_hex(trim_unicode_space(*text));
   sodium_memzero(text->data(), text->size());
   if (!bytes || bytes->size() != 32)
-    return fail("Schlüsseldatei " + path.string() + " ist ungültig (erwartet: 64 Hexadezimalziffern)");
+    return fail("Schlüsseldatei " + platform::utf8_text(path) + " ist ungültig (erwartet: 64 Hexadezimalziffern)");
   Seed seed{};
   std::copy(bytes->begin(), bytes->end(), seed.begin());
   sodium_memzero(bytes->data(), bytes->size());

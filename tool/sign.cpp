@@ -3,6 +3,7 @@
 
 #include "core/atomic_file.h"
 #include "core/read_file.h"
+#include "platform/utf8_path.h"
 #include "tool/command.h"
 #include "tool/secret_key.h"
 
@@ -16,12 +17,12 @@ struct SignOptions {
 };
 
 Status sign_manifest(const SignOptions& o, CommandContext& ctx) {
-  auto seed = read_secret_file(o.secret);
+  auto seed = read_secret_file(platform::path_from_utf8(o.secret));
   if (!seed) return fail(seed.error());
-  auto manifest = read_file(o.manifest);
+  auto manifest = read_file(platform::path_from_utf8(o.manifest));
   if (!manifest) return fail(o.manifest + " nicht lesbar", manifest.error());
   const std::string sig_path = o.manifest + ".sig";
-  if (auto written = write_file_atomic(sig_path, sign_hex(*seed, *manifest) + "\n"); !written)
+  if (auto written = write_file_atomic(platform::path_from_utf8(sig_path), sign_hex(*seed, *manifest) + "\n"); !written)
     return fail(sig_path + " konnte nicht geschrieben werden", written.error());
   ctx.out << "Signatur geschrieben: " << sig_path << "\n";
   return {};

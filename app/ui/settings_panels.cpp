@@ -13,6 +13,7 @@
 #include "app/settings_view.h"
 #include "app/ui/views.h"
 #include "app/ui/widgets.h"
+#include "platform/utf8_path.h"
 
 namespace ludorin::ui {
 
@@ -88,9 +89,9 @@ void draw_library_section(const SettingsView& view, SettingsForm& form, Clicks& 
   number_field("##scan-depth", kScanDepthField, draft.scan_depth, 80);
 
   row_label(kInstallDirLabel);
-  std::string install_dir = draft.install_dir.string();
+  std::string install_dir = platform::utf8_text(draft.install_dir);
   ImGui::SetNextItemWidth(360);
-  if (ImGui::InputText("##install-dir", &install_dir)) draft.install_dir = install_dir;
+  if (ImGui::InputText("##install-dir", &install_dir)) draft.install_dir = platform::path_from_utf8(install_dir);
 
   vertical_space(8);
   text_strong(kManualHeading);

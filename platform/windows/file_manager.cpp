@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/utf8_path.h"
+
 namespace ludorin::platform {
 
 ProcessRequest show_folder_request(const std::filesystem::path& folder) {
@@ -14,8 +16,8 @@ ProcessRequest show_folder_request(const std::filesystem::path& folder) {
   const std::filesystem::path explorer = length > 0 && length < MAX_PATH
                                              ? std::filesystem::path(std::wstring(windows, length)) / L"explorer.exe"
                                              : std::filesystem::path(L"explorer.exe");
-  const std::u8string text = folder.u8string();
-  return {explorer, {std::string(text.begin(), text.end())}, {}, {}};
+  // Explorer reads "/" as the start of an option.
+  return {explorer, {utf8_text(std::filesystem::path(folder).make_preferred())}, {}, {}};
 }
 
 }  // namespace ludorin::platform

@@ -4,8 +4,10 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "core/paths.h"
+#include "platform/utf8_path.h"
 #include "support/data_home.h"
 #include "support/temp_dir.h"
 
@@ -366,7 +368,7 @@ TEST_F(ConfigFile, SaveWritesTheRenderedText) {
 
 TEST_F(ConfigFile, RoundTrip) {
   Config c = default_config(home.data_dir());
-  c.library_dirs = {"/a b/c", "C:\\x\\", "\xe2\x80\x93 dash"};
+  c.library_dirs = {"/a b/c", "C:\\x\\", platform::path_from_utf8("\xe2\x80\x93 dash")};
   c.install_dir = "/tmp/it's \"here\"";
   c.speed_limit_kib = 9223372036854775807ull;  // TOML's largest integer
   c.max_parallel_downloads = 0;
@@ -385,9 +387,34 @@ TEST_F(ConfigFile, RoundTrip) {
   EXPECT_FALSE(dir.disregarded_config().pending());
 }
 
+// Names from the user and the disk, written as UTF-8 text and read back as
+// the same paths.
+TEST_F(ConfigFile, UnicodeNamesRoundTrip) {
+  for (const char* name : {"Grüße", "STRAẞE", "Ærø Ünïcödé", "İstanbul", "Spiele 😀", "日本語"}) {
+    SCOPED_TRACE(name);
+    Config c = default_config(home.data_dir());
+    const fs::path folder = platform::join_utf8(home.path(), name);
+    c.library_dirs = {folder, platform::join_utf8(folder, name)};
+    c.install_dir = platform::join_utf8(folder, "games");
+    c.manual_entries = {ManualEntry{name, name, platform::join_utf8(folder, std::string(name) + ".exe"), {name}, true}};
+    ASSERT_TRUE(save_config(dir, c).has_value());
+    EXPECT_NE(read_text(file()).find(std::string(name) + "\","), std::string::npos) << read_text(file());
+    EXPECT_EQ(load_config(dir), c);
+  }
+}
+
+// A path that is not valid Unicode: stray bytes in a POSIX name, an
+// unpaired surrogate in a Windows one.
+fs::path invalid_unicode_path() {
+  if constexpr (std::is_same_v<fs::path::value_type, wchar_t>)
+    return fs::path(std::wstring(L"/games/") + wchar_t(0xD800));
+  else
+    return fs::path(std::string("/games/\xff\xfe"));
+}
+
 // Paths must be valid Unicode to be written; other strings as well.
 TEST_F(ConfigFile, RenderErrors) {
-  const fs::path bad_path(std::string("/games/\xff\xfe"));
+  const fs::path bad_path = invalid_unicode_path();
   const std::pair<std::function<void(Config&)>, const char*> cases[] = {
       {[&](Config& c) { c.library_dirs = {"/ok", bad_path}; }, "path contains invalid UTF-8 characters"},
       {[&](Config& c) { c.install_dir = bad_path; }, "path contains invalid UTF-8 characters"},

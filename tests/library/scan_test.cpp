@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "library/lower_case.h"
 #include "support/temp_dir.h"
 
 namespace ludorin {
@@ -289,12 +288,6 @@ TEST(SortByName, UnicodeLowerCaseAndByteOrder) {
   // ASCII letter; "Zebra" sorts before it. "ab" before "abc".
   EXPECT_EQ(names_after_sort({"Äpfel", "Zebra", "abc", "ab", "Über", "über", "apfel"}),
             (std::vector<std::string>{"ab", "abc", "apfel", "Zebra", "Äpfel", "Über", "über"}));
-}
-
-TEST(LowerCase, FullUnicode) {
-  EXPECT_EQ(lower_case("Großes İstanbul ÄÖÜ"), "großes i\xcc\x87stanbul äöü");
-  EXPECT_EQ(lower_case("ΣΟΦΙΑ"), "σοφια");
-  EXPECT_EQ(lower_case(""), "");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/utf8_path.h"
+
 namespace ludorin::test {
 
 // A fresh folder, removed with everything in it at the end of the test.
@@ -14,7 +16,7 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+  std::filesystem::path operator/(std::string_view name) const { return platform::join_utf8(path_, name); }
 
  private:
   std::filesystem::path path_;

@@ -1,9 +1,9 @@
-#include "library/lower_case.h"
+#include "platform/lower_case.h"
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-namespace ludorin {
+namespace ludorin::platform {
 
 std::string lower_case(std::string_view text) {
   std::string out;
@@ -13,4 +13,4 @@ std::string lower_case(std::string_view text) {
   return out;
 }
 
-}  // namespace ludorin
+}  // namespace ludorin::platform
