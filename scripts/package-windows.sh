@@ -5,7 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$root/build-windows
-"$root/scripts/setup-windows.sh" "$build"
+"$root/scripts/setup-windows.sh" "$build" ludorin ludorin-tool
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT

@@ -12,7 +12,7 @@ prefix=$(mkdir -p "$1" && cd "$1" && pwd)
 toolchain=$root/cmake/mingw-w64.cmake
 
 # The stamp names this script's content: a changed recipe builds anew.
-recipe=$(sha256sum "${BASH_SOURCE[0]}" "$toolchain" | sha256sum | cut -c1-16)
+recipe=$(cat "${BASH_SOURCE[0]}" "$toolchain" | sha256sum | cut -c1-16)
 stamp=$prefix/.built-$recipe
 [[ -e $stamp ]] && exit 0
 echo "Building the Windows libraries into $prefix"

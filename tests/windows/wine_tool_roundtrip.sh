@@ -18,6 +18,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 export HOME=$work/home XDG_DATA_HOME=$work/home/data
 mkdir -p "$HOME" "$WINEPREFIX"
+# Creating the prefix talks on the console; done once here, before any
+# output is read.
+wine cmd /c exit >/dev/null 2>&1
 unset ALL_PROXY all_proxy HTTPS_PROXY https_proxy HTTP_PROXY http_proxy NO_PROXY no_proxy
 
 # The Windows program in the Wine prefix's profile; its output without the
@@ -40,8 +43,9 @@ expect_ok() {
   out=$(win verify --server "$1" --id sternfahrt --key "$public" 2>&1) || fail "verify $1 failed: $out"
   grep -qx 'Name: Sternfahrt' <<< "$out" || fail "no name in: $out"
   grep -qx 'Version: 1.4' <<< "$out" || fail "no version in: $out"
-  # The Windows build: Spiel.exe (2 bytes) and the level (3000 bytes).
-  grep -qx 'Noch zu laden: 3.0 KB (2 Dateien)' <<< "$out" || fail "wrong size in: $out"
+  # The Windows build alone: Spiel.exe (2 bytes) and the level (3000 bytes).
+  grep -qx 'Build für dieses System: windows' <<< "$out" || fail "wrong build chosen in: $out"
+  grep -qx 'Noch zu laden: 2.9 KB (2 Dateien)' <<< "$out" || fail "wrong size in: $out"
 }
 expect_rejected() {
   local out
