@@ -1,5 +1,7 @@
 #include "app/ui/widgets.h"
 
+#include "app/ui/bundled_fonts.h"
+
 #include <GLFW/glfw3.h>
 
 #include <cmath>
@@ -30,6 +32,12 @@ const ImWchar kGlyphRanges[] = {
 
 ImFont* add_font(const char* file, float size) {
   ImGuiIO& io = ImGui::GetIO();
+  if (const auto bytes = bundled_font(file)) {
+    ImFontConfig config;
+    config.FontDataOwnedByAtlas = false;  // the bytes live in the program
+    return io.Fonts->AddFontFromMemoryTTF(const_cast<char*>(bytes->data()), static_cast<int>(bytes->size()),
+                                          size, &config, kGlyphRanges);
+  }
   const std::string path = std::string(kFontDir) + file;
   if (!std::filesystem::exists(path)) {
     ImFontConfig config;
