@@ -10,7 +10,7 @@
 
 #include "server/catalog.h"
 #include "server/release.h"
-#include "support/peak_memory.h"
+#include "support/posix/peak_memory.h"
 
 namespace {
 

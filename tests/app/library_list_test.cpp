@@ -4,14 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <atomic>
 #include <functional>
 
 #include "app/app.h"
 #include "app/text_fit.h"
 #include "support/fake_clock.h"
+#include "support/program_that_exits.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 
@@ -126,11 +125,8 @@ TEST_F(LibraryListTest, ArrowKeysMoveThroughTheVisibleRows) {
 
 TEST_F(LibraryListTest, EnterStartsOnlyWhatTheStartButtonWould) {
   test::TempDir dir;
-  test::write_text(dir / "run.sh", "#!/bin/sh\nexit 0\n");
-  ASSERT_EQ(::chmod((dir / "run.sh").c_str(), 0755), 0);
   LibraryEntry runnable = game("r", "Läuft hier");
-  runnable.dir = dir.path();
-  runnable.linux = LaunchTarget{"run.sh"};
+  test::give_program_that_exits(runnable, dir.path());
   open({game("n", "Ohne Startdatei"), runnable});
   auto launches = [&](const std::string& id) {
     auto state = app_->shared_state()->lock();

@@ -1,21 +1,14 @@
 #include "object_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <stdexcept>
-
 #include "core/text.h"
 
-#include "support/loopback_listener.h"
+#include "support/socket.h"
 
 namespace ludorin::test {
 
 ObjectServer::ObjectServer(Handler handler) : handler_(std::move(handler)) {
   const LoopbackListener listener = listen_on_loopback(16);
-  listen_fd_ = listener.fd;
+  listen_socket_ = listener.socket;
   port_ = listener.port;
   acceptor_ = std::thread([this] { accept_loop(); });
 }
@@ -24,12 +17,12 @@ ObjectServer::~ObjectServer() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
-    for (int fd : connections_) ::shutdown(fd, SHUT_RDWR);
+    for (Socket s : connections_) shut_down(s);
   }
   gate_changed_.notify_all();
-  ::shutdown(listen_fd_, SHUT_RDWR);
+  stop_listening(listen_socket_);
   acceptor_.join();
-  ::close(listen_fd_);
+  close_listener(listen_socket_);
   for (std::thread& t : threads_) t.join();
 }
 
@@ -50,23 +43,23 @@ void ObjectServer::open_gate() {
 
 void ObjectServer::accept_loop() {
   while (true) {
-    const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) return;
+    const Socket s = accept_connection(listen_socket_);
+    if (s == kNoSocket) return;
     std::lock_guard lock(mutex_);
     if (stopping_) {
-      ::close(fd);
+      close_socket(s);
       return;
     }
-    connections_.push_back(fd);
-    threads_.emplace_back([this, fd] { serve_connection(fd); });
+    connections_.push_back(s);
+    threads_.emplace_back([this, s] { serve_connection(s); });
   }
 }
 
-void ObjectServer::serve_connection(int fd) {
+void ObjectServer::serve_connection(Socket s) {
   std::string head;
   char buf[4096];
   while (head.find("\r\n\r\n") == std::string::npos) {
-    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    const long n = receive_some(s, buf, sizeof buf);
     if (n <= 0) break;
     head.append(buf, static_cast<std::size_t>(n));
   }
@@ -87,15 +80,15 @@ void ObjectServer::serve_connection(int fd) {
     std::lock_guard lock(mutex_);
     requests_.push_back(request);
   }
-  Reply reply(*this, fd);
+  Reply reply(*this, s);
   handler_(request, reply);
-  ::shutdown(fd, SHUT_WR);
+  shut_down_sending(s);
   // The client's close, so that the last bytes are not lost to a reset.
-  while (::recv(fd, buf, sizeof buf, 0) > 0) {
+  while (receive_some(s, buf, sizeof buf) > 0) {
   }
   std::lock_guard lock(mutex_);
-  std::erase(connections_, fd);
-  ::close(fd);
+  std::erase(connections_, s);
+  close_socket(s);
 }
 
 bool ObjectServer::Reply::head(int status, long long content_length, std::string_view extra) {
@@ -108,7 +101,7 @@ bool ObjectServer::Reply::head(int status, long long content_length, std::string
 
 bool ObjectServer::Reply::send(std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    const long n = send_some(socket_, bytes.data(), bytes.size());
     if (n <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }

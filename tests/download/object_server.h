@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/socket.h"
+
 namespace ludorin::test {
 
 class ObjectServer {
@@ -35,9 +37,9 @@ class ObjectServer {
 
    private:
     friend class ObjectServer;
-    Reply(ObjectServer& server, int fd) : server_(server), fd_(fd) {}
+    Reply(ObjectServer& server, Socket socket) : server_(server), socket_(socket) {}
     ObjectServer& server_;
-    int fd_;
+    Socket socket_;
   };
 
   using Handler = std::function<void(const Request&, Reply&)>;
@@ -60,17 +62,17 @@ class ObjectServer {
 
  private:
   void accept_loop();
-  void serve_connection(int fd);
+  void serve_connection(Socket s);
 
   Handler handler_;
-  int listen_fd_ = -1;
+  Socket listen_socket_ = kNoSocket;
   int port_ = 0;
   std::mutex mutex_;
   std::condition_variable gate_changed_;
   bool gate_open_ = false;
   bool stopping_ = false;
   std::vector<Request> requests_;
-  std::vector<int> connections_;
+  std::vector<Socket> connections_;
   std::vector<std::thread> threads_;
   std::thread acceptor_;
 };

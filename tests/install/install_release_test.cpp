@@ -1,8 +1,6 @@
 #include "install/install_release.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <map>
@@ -11,83 +9,17 @@
 #include "install/installed_index.h"
 #include "library/manifest.h"
 #include "server/sha256.h"
+#include "install/install_release_fixture.h"
 #include "support/temp_dir.h"
 
 namespace ludorin {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Content;
+using test::InstallReleaseTest;
 using test::read_text;
 using test::write_text;
-
-// One release file: its path and content.
-struct Content {
-  std::string path;
-  std::string bytes;
-};
-
-FileEntry entry(const Content& c) { return FileEntry{c.path, c.bytes.size(), sha256_hex(c.bytes)}; }
-
-struct stat stat_of(const fs::path& path) {
-  struct stat st {};
-  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-  return st;
-}
-
-class InstallReleaseTest : public ::testing::Test {
- protected:
-  fs::path install_dir() const { return dir_ / "games"; }
-  fs::path current() const { return install_dir() / "demo"; }
-  fs::path old() const { return install_dir() / "demo.old"; }
-  fs::path staging() const { return install_dir() / "demo.staging"; }
-  fs::path job() const { return dir_ / "downloads" / "demo"; }
-
-  // The object of a content in the job folder, as the transfer leaves it.
-  void put_object(const std::string& bytes) { write_text(job() / sha256_hex(bytes), bytes); }
-  void clear_job() { fs::remove_all(job()); }
-
-  InstallRequest request(const std::string& version, const std::vector<Content>& files,
-                         std::string exe = "bin/run", std::string platform = "linux") {
-    PlatformBuild build{std::move(exe), {"--vollbild", "a b"}, {}};
-    for (const Content& c : files) build.files.push_back(entry(c));
-    InstallRequest r;
-    r.server_text = " https://spiele.example/ ";
-    r.release.id = "demo";
-    r.release.name = "Demo Spiel";
-    r.release.version = version;
-    r.release.kind = EntryKind::Program;
-    r.release.description = "Ein \"Test\"\nmit Umbruch";
-    r.release.platforms[platform] = build;
-    r.platform = std::move(platform);
-    r.install_dir = install_dir();
-    r.keep_previous = keep_previous_;
-    return r;
-  }
-
-  // An install as the worker runs it: every object present, then the job
-  // folder removed.
-  void install_with_objects(const std::string& version, const std::vector<Content>& files) {
-    for (const Content& c : files) put_object(c.bytes);
-    auto done = install_release(request(version, files), job());
-    ASSERT_TRUE(done) << done.error().text();
-    clear_job();
-  }
-
-  // The regular files below a version folder with their contents, leaving
-  // out what the install writes itself.
-  static std::map<std::string, std::string> tree(const fs::path& folder) {
-    std::map<std::string, std::string> out;
-    for (const auto& e : fs::recursive_directory_iterator(folder)) {
-      const fs::path rel = fs::relative(e.path(), folder);
-      if (e.is_regular_file() && *rel.begin() != ".ludorin" && rel != "ludorin.toml")
-        out[rel.generic_string()] = read_text(e.path());
-    }
-    return out;
-  }
-
-  test::TempDir dir_;
-  bool keep_previous_ = true;
-};
 
 TEST_F(InstallReleaseTest, FirstInstallTakesEveryFileFromTheObjects) {
   const std::vector<Content> files{{"bin/run", "#!/bin/sh\n"}, {"data/level1.dat", "Level 1"}};
@@ -295,56 +227,6 @@ TEST_F(InstallReleaseTest, AnInstallStoppedBetweenItsRenamesKeepsTheUsersFiles) 
   ASSERT_TRUE(done) << done.error().text();
   EXPECT_EQ(tree(current()), (std::map<std::string, std::string>{{"bin/run", "v2"}, {"saves/slot1", "Spielstand"}}));
   EXPECT_EQ(read_text(old() / "bin" / "run"), "v1");
-}
-
-TEST_F(InstallReleaseTest, FirstUseOfAnObjectIsALinkAndASecondPathAnIndependentCopy) {
-  const std::string bytes(100000, 'x');
-  put_object(bytes);
-  put_object("r");
-  auto done = install_release(request("1", {{"bin/run", "r"}, {"a.pak", bytes}, {"b/a-kopie.pak", bytes}}), job());
-  ASSERT_TRUE(done) << done.error().text();
-
-  const struct stat object = stat_of(job() / sha256_hex(bytes));
-  const struct stat first = stat_of(current() / "a.pak");
-  const struct stat second = stat_of(current() / "b" / "a-kopie.pak");
-  EXPECT_EQ(first.st_ino, object.st_ino);
-  EXPECT_NE(second.st_ino, first.st_ino);
-  EXPECT_EQ(second.st_nlink, 1u);
-
-  write_text(current() / "b" / "a-kopie.pak", "geändert");
-  EXPECT_EQ(read_text(current() / "a.pak"), bytes);
-  clear_job();  // as the worker does after the install
-  EXPECT_EQ(read_text(current() / "a.pak"), bytes);
-  EXPECT_EQ(stat_of(current() / "a.pak").st_nlink, 1u);
-}
-
-TEST_F(InstallReleaseTest, FilesCopiedFromTheCurrentVersionKeepTheirModes) {
-  install_with_objects("1", {{"bin/run", "#!/bin/sh\n"}, {"data/x", "1"}});
-  ASSERT_EQ(::chmod((current() / "bin" / "run").c_str(), 0775), 0);  // beyond the usual umask
-  write_text(current() / "tools" / "eigenes.sh", "#!/bin/sh\n");
-  ASSERT_EQ(::chmod((current() / "tools" / "eigenes.sh").c_str(), 0700), 0);
-
-  put_object("2");
-  auto done = install_release(request("2", {{"bin/run", "#!/bin/sh\n"}, {"data/x", "2"}}), job());
-  ASSERT_TRUE(done) << done.error().text();
-  EXPECT_EQ(stat_of(current() / "bin" / "run").st_mode & 0777, 0775u);
-  EXPECT_EQ(stat_of(current() / "tools" / "eigenes.sh").st_mode & 0777, 0700u);
-}
-
-// Objects arrive as plain data; the program of a Linux build must still run,
-// and nothing else gains the bit.
-TEST_F(InstallReleaseTest, TheLinuxProgramFileBecomesExecutable) {
-  ::umask(022);
-  install_with_objects("1", {{"bin/run", "#!/bin/sh\nexit 0\n"}, {"data/x", "1"}});
-  EXPECT_EQ(stat_of(current() / "bin" / "run").st_mode & 0777, 0755u);
-  EXPECT_EQ(stat_of(current() / "data" / "x").st_mode & 0777, 0644u);
-  EXPECT_EQ(::access((current() / "bin" / "run").c_str(), X_OK), 0);
-
-  // A Windows build runs through a runner and keeps the modes it came with.
-  put_object("MZ");
-  auto done = install_release(request("2", {{"Spiel.exe", "MZ"}}, "Spiel.exe", "windows"), job());
-  ASSERT_TRUE(done) << done.error().text();
-  EXPECT_EQ(stat_of(current() / "Spiel.exe").st_mode & 0777, 0644u);
 }
 
 }  // namespace

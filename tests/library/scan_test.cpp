@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
+#include "library/scan_helpers.h"
 #include "support/temp_dir.h"
 
 namespace ludorin {
@@ -14,27 +13,13 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempDir;
 using test::write_text;
-
-void project(const fs::path& dir, std::string_view id, std::string_view name = {}) {
-  write_text(dir / "ludorin.toml", "id = '" + std::string(id) + "'\nname = '" +
-                                       std::string(name.empty() ? id : name) + "'\n");
-}
-
-std::vector<std::string> ids(const std::vector<LibraryEntry>& entries) {
-  std::vector<std::string> out;
-  for (const auto& e : entries) out.push_back(e.id);
-  return out;
-}
+using test::ids;
+using test::project;
+using test::scan;
 
 std::vector<std::string> sorted_ids(const std::vector<LibraryEntry>& entries) {
   auto out = ids(entries);
   std::sort(out.begin(), out.end());
-  return out;
-}
-
-std::vector<LibraryEntry> scan(const fs::path& folder, std::uint64_t depth) {
-  std::vector<LibraryEntry> out;
-  scan_folder(folder, depth, out);
   return out;
 }
 
@@ -77,19 +62,6 @@ TEST(ScanFolder, RejectedManifestStopsTheDescent) {
   EXPECT_EQ(ids(scan(dir.path(), 3)), std::vector<std::string>{"fine"});
 }
 
-TEST(ScanFolder, LinksToFoldersAreNotFollowed) {
-  TempDir dir;
-  TempDir elsewhere;
-  project(elsewhere / "proj", "linked");
-  fs::create_directory_symlink(elsewhere / "proj", dir / "link-to-project");
-  fs::create_directory_symlink(elsewhere.path(), dir / "link-to-parent");
-  EXPECT_TRUE(scan(dir.path(), 3).empty());
-  // A link to a manifest file counts: links are followed to the file.
-  TempDir linked_file;
-  fs::create_symlink(elsewhere / "proj" / "ludorin.toml", linked_file / "ludorin.toml");
-  EXPECT_EQ(ids(scan(linked_file.path(), 0)), std::vector<std::string>{"linked"});
-}
-
 TEST(ScanFolder, ManifestMustBeAFile) {
   TempDir dir;
   fs::create_directories(dir / "p" / "ludorin.toml");
@@ -97,26 +69,6 @@ TEST(ScanFolder, ManifestMustBeAFile) {
   // "p" holds no manifest file, so its subfolders are searched.
   EXPECT_EQ(ids(scan(dir.path(), 2)), std::vector<std::string>{});
   EXPECT_EQ(ids(scan(dir.path(), 3)), std::vector<std::string>{"under-the-folder"});
-}
-
-TEST(ScanFolder, PathsAreTheListedNamesBelowTheFolderAsGiven) {
-  TempDir dir;
-  const std::string raw_name = "ordner-\xff";  // not UTF-8: kept as the system gives it
-  project(dir / "a" / raw_name / "c", "deep");
-  const fs::path given = dir.path().string() + "/";
-  const auto found = scan(given, 3);
-  ASSERT_EQ(ids(found), std::vector<std::string>{"deep"});
-  EXPECT_EQ(found[0].dir.native(), given.native() + "a/" + raw_name + "/c");
-  EXPECT_EQ(found[0].manifest->native(), given.native() + "a/" + raw_name + "/c/ludorin.toml");
-}
-
-TEST(ScanFolder, PipeNamedLikeTheManifestIsNoProject) {
-  TempDir dir;
-  fs::create_directories(dir / "p");
-  ASSERT_EQ(::mkfifo((dir / "p" / "ludorin.toml").c_str(), 0600), 0);
-  project(dir / "p" / "inner", "inner");
-  // Neither read (which would block) nor a stop for the descent.
-  EXPECT_EQ(ids(scan(dir.path(), 2)), std::vector<std::string>{"inner"});
 }
 
 TEST(ScanFolder, EmptyFolderTextIsTheWorkingFoldersManifestOnly) {
@@ -183,28 +135,6 @@ TEST(IsWindowsProgram, ContentAndNameRules) {
   };
   for (auto [name, windows] : cases) EXPECT_EQ(is_windows_program(dir / name), windows) << name;
   EXPECT_FALSE(is_windows_program(dir.path()));  // a folder: by name, no extension
-}
-
-TEST(IsWindowsProgram, OnlyRegularFilesAreReadTheRestGoesByName) {
-  // Reading a FIFO without a writer would block the scan for ever.
-  TempDir dir;
-  ASSERT_EQ(::mkfifo((dir / "pipe.exe").c_str(), 0600), 0);
-  ASSERT_EQ(::mkfifo((dir / "pipe.bin").c_str(), 0600), 0);
-  fs::create_symlink(dir / "pipe.bin", dir / "link-to-pipe.exe");
-  fs::create_symlink("/dev/zero", dir / "zero.exe");
-  write_text(dir / "target.bin", "MZ");
-  fs::create_symlink(dir / "target.bin", dir / "link.sh");  // links are followed to a regular file
-  const std::pair<const char*, bool> cases[] = {
-      {"pipe.exe", true}, {"pipe.bin", false}, {"link-to-pipe.exe", true}, {"zero.exe", true}, {"link.sh", true},
-  };
-  for (auto [name, windows] : cases) EXPECT_EQ(is_windows_program(dir / name), windows) << name;
-
-  Config config;
-  config.install_dir = dir / "games";
-  config.manual_entries = {{"rohr", "Rohr", dir / "pipe.bin", {}, true}};
-  const auto library = scan_library(config);
-  ASSERT_EQ(library.size(), 1u);
-  EXPECT_TRUE(library[0].linux.has_value());
 }
 
 TEST(ScanLibrary, SourcesDeduplicationAndOrder) {

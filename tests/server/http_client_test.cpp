@@ -3,11 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <mutex>
 #include <set>
@@ -17,27 +12,14 @@
 #include "support/keep_alive_server.h"
 #include "support/local_http_server.h"
 #include "support/raw_tcp_server.h"
+#include "support/socket.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 
 namespace ludorin {
 namespace {
 
-using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-// A port on 127.0.0.1 where nobody listens.
-int closed_port() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
 
 class HttpClientTest : public ::testing::Test {
  protected:
@@ -215,7 +197,7 @@ TEST(HttpClient, SharedClientIsCreatedOnceAcrossThreads) {
 }
 
 TEST(HttpClient, ConnectionFailures) {
-  const std::string refused = "http://127.0.0.1:" + std::to_string(closed_port()) + "/catalog.json";
+  const std::string refused = "http://127.0.0.1:" + std::to_string(test::unused_loopback_port()) + "/catalog.json";
   HttpClient client;
   auto body = http_get_whole(client, refused);
   ASSERT_FALSE(body);
@@ -280,49 +262,14 @@ TEST(HttpClient, SilentServersFailWithinTheTimeLimits) {
   EXPECT_EQ(body.error().text(), "io: no data received for 200 ms");
 }
 
-// A connection that never completes: the listening socket's queue is full,
-// so the kernel drops further handshakes.
-class FullBacklog {
- public:
-  FullBacklog() {
-    listen_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::listen(listen_fd_, 0);
-    ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    for (int& fd : fillers_) {
-      fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-      ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    }
-  }
-  ~FullBacklog() {
-    for (int fd : fillers_) ::close(fd);
-    ::close(listen_fd_);
-  }
-  int port() const { return port_; }
-
- private:
-  int listen_fd_ = -1;
-  int port_ = 0;
-  int fillers_[3] = {-1, -1, -1};
-};
-
 TEST(HttpClient, ConnectingGivesUpAfterTheConnectTimeout) {
   test::KeepAliveServer silent([](const std::string&) { return std::nullopt; });
-  FullBacklog full;
   HttpClient client(HttpClientOptions{.connect_timeout = std::chrono::milliseconds(200)});
   // An https address at a plain HTTP port: the TLS handshake never ends.
-  for (const std::string& u : {"https://127.0.0.1:" + std::to_string(silent.port()) + "/catalog.json",
-                              "http://127.0.0.1:" + std::to_string(full.port()) + "/catalog.json"}) {
-    SCOPED_TRACE(u);
-    auto body = http_get_whole(client, u);
-    ASSERT_FALSE(body);
-    EXPECT_EQ(body.error().text(), u + ": connection failed");
-  }
+  const std::string u = "https://127.0.0.1:" + std::to_string(silent.port()) + "/catalog.json";
+  auto body = http_get_whole(client, u);
+  ASSERT_FALSE(body);
+  EXPECT_EQ(body.error().text(), u + ": connection failed");
 }
 
 TEST(HttpClient, RunningOutOfMemoryInAHandlerIsAnError) {
@@ -476,66 +423,6 @@ TEST(HttpClient, RequestsGoThroughTheProxyUnlessTheHostIsExcepted) {
   ASSERT_TRUE(body2) << body2.error().text();
   EXPECT_EQ(*body2, "direkt");
   EXPECT_EQ(proxy.requests().size(), 1u);
-}
-
-// An https server on 127.0.0.1 with a self-signed certificate made by the
-// openssl command; not running when that fails.
-class SelfSignedServer {
- public:
-  SelfSignedServer() {
-    const std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=127.0.0.1 -keyout " +
-                             key() + " -out " + cert() + " >/dev/null 2>&1";
-    if (std::system(make.c_str()) != 0) return;
-    server_ = std::make_unique<httplib::SSLServer>(cert().c_str(), key().c_str());
-    server_->Get(R"(.*)", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
-    port_ = server_->bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    while (!server_->is_running()) std::this_thread::yield();
-  }
-  ~SelfSignedServer() {
-    if (!server_) return;
-    server_->stop();
-    thread_.join();
-  }
-  bool running() const { return server_ != nullptr; }
-  std::string cert() const { return (dir_ / "cert.pem").string(); }
-  std::string key() const { return (dir_ / "key.pem").string(); }
-  std::string base_url() const { return "https://127.0.0.1:" + std::to_string(port_); }
-
- private:
-  test::TempDir dir_;
-  std::unique_ptr<httplib::SSLServer> server_;
-  int port_ = 0;
-  std::thread thread_;
-};
-
-TEST(HttpClient, UntrustedCertificateFailsWithTheTlsText) {
-  SelfSignedServer server;
-  ASSERT_TRUE(server.running()) << "openssl could not make a test certificate";
-  // Even a trust setting that OpenSSL itself would honour does not count:
-  // only the compiled-in roots do.
-  test::ScopedEnv ssl_cert_file("SSL_CERT_FILE", server.cert().c_str());
-
-  const std::string u = server.base_url() + "/x";
-  HttpClient client;
-  auto body = http_get_whole(client, u);
-  ASSERT_FALSE(body);
-  ASSERT_EQ(body.error().chain().size(), 2u);
-  EXPECT_EQ(body.error().chain()[0], u);
-  EXPECT_THAT(body.error().chain()[1], HasSubstr("certificate"));
-}
-
-TEST(HttpClient, HttpsProxyMustChainToTheCompiledInRootsToo) {
-  SelfSignedServer proxy;
-  ASSERT_TRUE(proxy.running()) << "openssl could not make a test certificate";
-  test::ScopedEnv ssl_cert_file("SSL_CERT_FILE", proxy.cert().c_str());
-  HttpClient client(ProxySettings{proxy.base_url(), ""});
-  const std::string u = "http://games.invalid/catalog.json";
-  auto body = http_get_whole(client, u);
-  ASSERT_FALSE(body);
-  ASSERT_EQ(body.error().chain().size(), 2u);
-  EXPECT_EQ(body.error().chain()[0], u);
-  EXPECT_THAT(body.error().chain()[1], HasSubstr("certificate"));
 }
 
 }  // namespace

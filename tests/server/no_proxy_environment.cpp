@@ -1,8 +1,9 @@
 // The tests talk to servers on 127.0.0.1 only. A proxy in the environment
 // of the machine running them must not divert those requests, so the
 // variables are cleared before any test creates the shared client.
-#include <cstdlib>
 #include <initializer_list>
+
+#include "support/set_env.h"
 
 namespace {
 
@@ -10,7 +11,7 @@ struct ClearProxyVariables {
   ClearProxyVariables() {
     for (const char* name : {"ALL_PROXY", "all_proxy", "HTTPS_PROXY", "https_proxy", "HTTP_PROXY",
                              "http_proxy", "NO_PROXY", "no_proxy"})
-      ::unsetenv(name);
+      ludorin::test::set_env(name, nullptr);
   }
 };
 

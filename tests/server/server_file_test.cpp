@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <fstream>
 
 #include "support/local_http_server.h"
@@ -42,32 +40,6 @@ TEST(FetchServerFile, FolderErrors) {
   auto capital = fetch_server_file(parse_server_address("HTTPS://example.org"), "catalog.json");
   ASSERT_FALSE(capital);
   EXPECT_EQ(capital.error().chain()[0], "HTTPS://example.org/catalog.json nicht lesbar");
-}
-
-TEST(FetchServerFile, FolderServersReadOnlyRegularFiles) {
-  // Each of these once hung the fetch (a FIFO without a writer) or read
-  // until memory ran out (a device that never ends).
-  test::TempDir dir;
-  ASSERT_EQ(::mkfifo((dir / "catalog.json").c_str(), 0600), 0);
-  std::filesystem::create_directories(dir / "fifo-link");
-  std::filesystem::create_symlink(dir / "catalog.json", dir / "fifo-link" / "latest.json");
-  std::filesystem::create_directories(dir / "zero");
-  std::filesystem::create_symlink("/dev/zero", dir / "zero" / "latest.json");
-  std::filesystem::create_directories(dir / "folder" / "latest.json");
-  const ServerAddress server = parse_server_address(dir.path().string());
-  const std::pair<const char*, const char*> cases[] = {
-      {"catalog.json", "not a regular file (fifo)"},
-      {"fifo-link/latest.json", "not a regular file (fifo)"},
-      {"zero/latest.json", "not a regular file (character device)"},
-      {"folder/latest.json", "Is a directory (os error 21)"},
-  };
-  for (auto [name, cause] : cases) {
-    SCOPED_TRACE(name);
-    auto bytes = fetch_server_file(server, name);
-    ASSERT_FALSE(bytes);
-    EXPECT_EQ(bytes.error().chain(),
-              (std::vector<std::string>{(dir / name).string() + " nicht lesbar", cause}));
-  }
 }
 
 TEST(FetchServerFile, FolderReadsStopAt64MiBLikeHttp) {

@@ -1,20 +1,13 @@
 #include "support/keep_alive_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <stdexcept>
-
-#include "support/loopback_listener.h"
+#include "support/socket.h"
 
 namespace ludorin::test {
 
 KeepAliveServer::KeepAliveServer(Reply reply) : reply_(std::move(reply)) {
   if (!reply_) reply_ = [](const std::string&) { return "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"; };
   const LoopbackListener listener = listen_on_loopback(64);
-  listen_fd_ = listener.fd;
+  listen_socket_ = listener.socket;
   port_ = listener.port;
   acceptor_ = std::thread([this] { accept_loop(); });
 }
@@ -24,14 +17,14 @@ KeepAliveServer::~KeepAliveServer() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
     // Wakes every blocked accept() and recv().
-    ::shutdown(listen_fd_, SHUT_RDWR);
-    for (int fd : connections_) ::shutdown(fd, SHUT_RDWR);
+    stop_listening(listen_socket_);
+    for (Socket s : connections_) shut_down(s);
   }
   changed_.notify_all();
   acceptor_.join();
   for (auto& t : threads_) t.join();
-  for (int fd : connections_) ::close(fd);
-  ::close(listen_fd_);
+  for (Socket s : connections_) close_socket(s);
+  close_listener(listen_socket_);
 }
 
 std::string KeepAliveServer::base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
@@ -59,15 +52,15 @@ std::vector<std::string> KeepAliveServer::targets() {
 
 void KeepAliveServer::accept_loop() {
   while (true) {
-    const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    const Socket s = accept_connection(listen_socket_);
     std::lock_guard lock(mutex_);
-    if (fd < 0 || stopping_) {
-      if (fd >= 0) ::close(fd);
+    if (s == kNoSocket || stopping_) {
+      if (s != kNoSocket) close_socket(s);
       return;
     }
     ++accepted_;
-    connections_.push_back(fd);
-    threads_.emplace_back([this, fd] { serve(fd); });
+    connections_.push_back(s);
+    threads_.emplace_back([this, s] { serve(s); });
   }
 }
 
@@ -84,14 +77,14 @@ void KeepAliveServer::wait_for_company(std::unique_lock<std::mutex>& lock) {
   changed_.wait(lock, [&] { return stopping_ || released_round_ != round; });
 }
 
-void KeepAliveServer::serve(int fd) {
+void KeepAliveServer::serve(Socket s) {
   std::string buffer;
   char chunk[4096];
   bool open = true;
   while (open) {
     std::size_t end;
     while ((end = buffer.find("\r\n\r\n")) == std::string::npos) {
-      const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+      const long n = receive_some(s, chunk, sizeof chunk);
       if (n <= 0) {
         open = false;
         break;
@@ -114,7 +107,7 @@ void KeepAliveServer::serve(int fd) {
     if (!reply) continue;  // silent: the next recv() waits until the end
     std::size_t sent = 0;
     while (sent < reply->size()) {
-      const ssize_t n = ::send(fd, reply->data() + sent, reply->size() - sent, MSG_NOSIGNAL);
+      const long n = send_some(s, reply->data() + sent, reply->size() - sent);
       if (n <= 0) break;
       sent += static_cast<std::size_t>(n);
     }

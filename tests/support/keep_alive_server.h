@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/socket.h"
+
 namespace ludorin::test {
 
 class KeepAliveServer {
@@ -42,11 +44,11 @@ class KeepAliveServer {
 
  private:
   void accept_loop();
-  void serve(int fd);
+  void serve(Socket s);
   void wait_for_company(std::unique_lock<std::mutex>& lock);
 
   Reply reply_;
-  int listen_fd_ = -1;
+  Socket listen_socket_ = kNoSocket;
   int port_ = 0;
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -57,7 +59,7 @@ class KeepAliveServer {
   std::size_t accepted_ = 0;
   std::size_t closed_ = 0;
   std::vector<std::string> targets_;
-  std::vector<int> connections_;
+  std::vector<Socket> connections_;
   std::vector<std::thread> threads_;
   std::thread acceptor_;
 };

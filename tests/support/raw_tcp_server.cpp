@@ -1,28 +1,21 @@
 #include "support/raw_tcp_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <stdexcept>
-
-#include "support/loopback_listener.h"
+#include "support/socket.h"
 
 namespace ludorin::test {
 
 RawTcpServer::RawTcpServer(std::string reply) : reply_(std::move(reply)) {
   const LoopbackListener listener = listen_on_loopback(16);
-  listen_fd_ = listener.fd;
+  listen_socket_ = listener.socket;
   port_ = listener.port;
   thread_ = std::thread([this] { serve(); });
 }
 
 RawTcpServer::~RawTcpServer() {
   // Unblocks accept().
-  ::shutdown(listen_fd_, SHUT_RDWR);
-  ::close(listen_fd_);
+  stop_listening(listen_socket_);
   if (thread_.joinable()) thread_.join();
+  close_listener(listen_socket_);
 }
 
 std::vector<std::string> RawTcpServer::requests() {
@@ -32,12 +25,12 @@ std::vector<std::string> RawTcpServer::requests() {
 
 void RawTcpServer::serve() {
   while (true) {
-    const int fd = ::accept(listen_fd_, nullptr, nullptr);
-    if (fd < 0) return;
+    const Socket s = accept_connection(listen_socket_);
+    if (s == kNoSocket) return;
     std::string head;
     char buf[4096];
     while (head.find("\r\n\r\n") == std::string::npos) {
-      const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      const long n = receive_some(s, buf, sizeof buf);
       if (n <= 0) break;
       head.append(buf, static_cast<std::size_t>(n));
     }
@@ -47,12 +40,12 @@ void RawTcpServer::serve() {
     }
     std::size_t sent = 0;
     while (sent < reply_.size()) {
-      const ssize_t n = ::send(fd, reply_.data() + sent, reply_.size() - sent, MSG_NOSIGNAL);
+      const long n = send_some(s, reply_.data() + sent, reply_.size() - sent);
       if (n <= 0) break;
       sent += static_cast<std::size_t>(n);
     }
-    ::shutdown(fd, SHUT_WR);
-    ::close(fd);
+    shut_down_sending(s);
+    close_socket(s);
   }
 }
 

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/socket.h"
+
 namespace ludorin::test {
 
 class RawTcpServer {
@@ -24,7 +26,7 @@ class RawTcpServer {
   void serve();
 
   std::string reply_;
-  int listen_fd_ = -1;
+  Socket listen_socket_ = kNoSocket;
   int port_ = 0;
   std::mutex mutex_;
   std::vector<std::string> requests_;

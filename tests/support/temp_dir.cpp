@@ -1,26 +1,42 @@
 #include "support/temp_dir.h"
 
-#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
+
+#include "platform/env.h"
+#include "support/set_env.h"
 
 namespace ludorin::test {
 
 namespace fs = std::filesystem;
 
 static fs::path temp_root() {
-  if (const char* root = std::getenv("LUDORIN_TEST_TMP"); root != nullptr && *root != '\0') {
-    fs::create_directories(root);
-    return root;
+  if (const auto root = platform::get_env("LUDORIN_TEST_TMP"); root && !root->empty()) {
+    const fs::path path = platform::path_from_utf8(*root);
+    fs::create_directories(path);
+    return path;
   }
   return fs::temp_directory_path();
 }
 
 TempDir::TempDir() {
-  std::string pattern = (temp_root() / "ludorin-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = fs::canonical(pattern);
+  const fs::path root = temp_root();
+  constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
+  // create_directory() is false when the name is taken: another test's, or
+  // one a crashed run left behind.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = "ludorin-test-";
+    for (int i = 0; i < 8; ++i) name += kLetters[pick(random)];
+    if (fs::create_directory(root / name)) {
+      path_ = fs::canonical(root / name);
+      return;
+    }
+  }
+  throw std::runtime_error("cannot create a test folder");
 }
 
 TempDir::~TempDir() {
@@ -38,7 +54,7 @@ void write_text(const fs::path& path, std::string_view text) {
   if (path.has_parent_path()) fs::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  if (!out) throw std::runtime_error("cannot write " + path.string());
+  if (!out) throw std::runtime_error("cannot write " + platform::utf8_text(path));
 }
 
 std::string read_text(const fs::path& path) {
@@ -49,17 +65,16 @@ std::string read_text(const fs::path& path) {
 }
 
 ScopedEnv::ScopedEnv(std::string name, const char* value) : name_(std::move(name)) {
-  if (const char* old = std::getenv(name_.c_str()); old != nullptr) {
+  if (const auto old = platform::get_env(name_.c_str())) {
     had_value_ = true;
-    old_value_ = old;
+    old_value_ = *old;
   }
-  if (value != nullptr) ::setenv(name_.c_str(), value, 1);
-  else ::unsetenv(name_.c_str());
+  set_env(name_, value);
 }
 
-ScopedEnv::~ScopedEnv() {
-  if (had_value_) ::setenv(name_.c_str(), old_value_.c_str(), 1);
-  else ::unsetenv(name_.c_str());
-}
+ScopedEnv::ScopedEnv(std::string name, const fs::path& value)
+    : ScopedEnv(std::move(name), platform::utf8_text(value).c_str()) {}
+
+ScopedEnv::~ScopedEnv() { set_env(name_, had_value_ ? old_value_.c_str() : nullptr); }
 
 }  // namespace ludorin::test

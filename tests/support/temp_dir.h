@@ -31,6 +31,7 @@ std::string read_text(const std::filesystem::path& path);
 class ScopedEnv {
  public:
   ScopedEnv(std::string name, const char* value);  // nullptr unsets
+  ScopedEnv(std::string name, const std::filesystem::path& value);
   ~ScopedEnv();
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;

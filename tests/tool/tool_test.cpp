@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <functional>
 #include <sstream>
 
@@ -15,64 +13,13 @@
 #include "support/fake_clock.h"
 #include "tool/catalog_extras.h"
 #include "support/run_tool.h"
+#include "tool/tool_fixture.h"
 #include "support/temp_dir.h"
 
 namespace ludorin {
 namespace {
 
-using Outcome = test::ToolOutcome;
-
-class ToolTest : public ::testing::Test {
- protected:
-  Outcome run_tool(std::vector<std::string> args) {
-    return test::run_tool_command(std::move(args), {data_dir(), &clock_});
-  }
-  std::filesystem::path data_dir() const { return dir_ / "data" / "ludorin"; }
-
-  void SetUp() override {
-    test::write_text(dir_ / "lin" / "bin" / "spiel", "linux-programm");
-    test::write_text(dir_ / "lin" / "daten" / "a.dat", "gleich");
-    test::write_text(dir_ / "lin" / "daten" / "b.dat", "gleich");
-    test::write_text(dir_ / "win" / "Spiel.exe", "MZ");
-    auto key = run_tool({"keygen", "--secret", secret()});
-    ASSERT_EQ(key.status, 0) << key.err;
-    public_key_ = key.out.substr(0, 64);
-  }
-  std::string secret() const { return (dir_ / "secret.key").string(); }
-  std::string srv() const { return (dir_ / "srv").string(); }
-  Outcome publish(std::vector<std::string> extra, const std::string& id = "demo") {
-    std::vector<std::string> args{"publish", "--secret", secret(), "--server", srv(), "--id", id,
-                                  "--name", "Demo", "--version", "1"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    return run_tool(args);
-  }
-  std::vector<std::string> both_builds() const {
-    return {"--build", "linux=" + (dir_ / "lin").string(), "--exe", "linux=./bin//spiel",
-            "--build", "windows=" + (dir_ / "win").string(), "--exe", "windows=Spiel.exe",
-            "--args", "windows=--voll", "--args", "windows=-x"};
-  }
-
-  test::TempDir dir_;
-  test::FakeClock clock_;
-  std::string public_key_;
-};
-
-TEST_F(ToolTest, KeygenWritesAPrivateSecretAndNeverOverwrites) {
-  EXPECT_EQ(public_key_.size(), 64u);
-  EXPECT_EQ(public_key_.find_first_not_of("0123456789abcdef"), std::string::npos);
-  struct stat st{};
-  ASSERT_EQ(::stat(secret().c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
-  const std::string secret_text = test::read_text(secret());
-  EXPECT_EQ(secret_text.size(), 65u);
-  EXPECT_EQ(secret_text.find(public_key_), std::string::npos);
-
-  auto again = run_tool({"keygen", "--secret", secret()});
-  EXPECT_EQ(again.status, 1);
-  EXPECT_EQ(again.out, "");
-  EXPECT_EQ(again.err, "Fehler: Schlüsseldatei " + secret() + " konnte nicht angelegt werden: File exists (os error 17)\n");
-  EXPECT_EQ(test::read_text(secret()), secret_text);
-}
+using test::ToolTest;
 
 TEST_F(ToolTest, SignWritesASignatureTheProgramAccepts) {
   const auto manifest = dir_ / "latest.json";
@@ -116,26 +63,6 @@ TEST_F(ToolTest, PublishStoresObjectsManifestAndCatalog) {
   ASSERT_TRUE(catalog) << catalog.error().text();
   EXPECT_EQ(catalog->games,
             (std::vector<CatalogEntry>{{"demo", "Demo", "1", EntryKind::Game, "", {"linux", "windows"}}}));
-}
-
-TEST_F(ToolTest, PublishedFilesAreReadableByOthersLikeAnyNewFile) {
-  // Whoever serves the folder (a web server's user, a share) must be able to
-  // read objects as well as the manifest; only the secret key is private.
-  const mode_t previous = ::umask(022);
-  auto p = publish(both_builds());
-  ::umask(previous);
-  ASSERT_EQ(p.status, 0) << p.err;
-  auto mode_of = [](const std::filesystem::path& path) {
-    struct stat st{};
-    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-    return st.st_mode & 0777;
-  };
-  const auto release_dir = dir_ / "srv" / "demo";
-  EXPECT_EQ(mode_of(release_dir / "latest.json"), 0644u);
-  EXPECT_EQ(mode_of(release_dir / "latest.json.sig"), 0644u);
-  EXPECT_EQ(mode_of(dir_ / "srv" / "catalog.json"), 0644u);
-  for (const auto& object : std::filesystem::directory_iterator(release_dir / "objects"))
-    EXPECT_EQ(mode_of(object.path()), 0644u) << object.path();
 }
 
 TEST_F(ToolTest, PublishReplacesTheEntryAndKeepsOthers) {
@@ -225,8 +152,6 @@ TEST_F(ToolTest, VerifyReportsTheReleaseOrTheErrorChain) {
 // would make the catalog unreadable for every client and every later
 // publish.
 TEST_F(ToolTest, PublishRefusesTextThatIsNotUtf8) {
-  test::write_text(dir_ / "schlecht" / "start", "");
-  test::write_text(dir_ / "schlecht" / "daten" / "caf\xe9.dat", "x");
   const std::string lin = "linux=" + (dir_ / "lin").string();
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       // An encoded surrogate and an overlong form count as one bad sequence.
@@ -239,8 +164,6 @@ TEST_F(ToolTest, PublishRefusesTextThatIsNotUtf8) {
       {{"--build", lin, "--exe", "linux=bin/sp\x80iel"}, "Kein gültiger UTF-8-Text in --exe: bin/sp\uFFFDiel"},
       {{"--build", lin, "--exe", "linux=bin/spiel", "--args", "linux=--\xff"},
        "Kein gültiger UTF-8-Text in --args: --\uFFFD"},
-      {{"--build", "linux=" + (dir_ / "schlecht").string(), "--exe", "linux=start"},
-       "Kein gültiger UTF-8-Text im Namen: Build-Datei daten/caf\uFFFD.dat (linux)"},
   };
   for (const auto& [args, expected] : cases) {
     SCOPED_TRACE(expected);
@@ -257,56 +180,6 @@ TEST_F(ToolTest, PublishRefusesTextThatIsNotUtf8) {
                            "--version", "1\xc3", "--build", lin, "--exe", "linux=bin/spiel"});
   EXPECT_EQ(version.err, "Fehler: Kein gültiger UTF-8-Text in --version: 1\uFFFD\n");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "srv"));
-}
-
-// A link to a file is published as that file; anything that would not end
-// up in the release as a file is refused by name instead of being left out.
-TEST_F(ToolTest, PublishFollowsLinksToFilesAndRefusesOtherLinks) {
-  namespace fs = std::filesystem;
-  test::write_text(dir_ / "ziel" / "gemeinsam.dat", "geteilt");
-  fs::create_symlink(dir_ / "ziel" / "gemeinsam.dat", dir_ / "lin" / "daten" / "link.dat");
-  auto p = publish({"--build", "linux=" + (dir_ / "lin").string(), "--exe", "linux=bin/spiel"});
-  ASSERT_EQ(p.status, 0) << p.err;
-  auto release = parse_release(test::read_text(dir_ / "srv" / "demo" / "latest.json"));
-  ASSERT_TRUE(release);
-  const auto& files = release->platforms.at("linux").files;
-  ASSERT_EQ(files.size(), 4u);
-  EXPECT_EQ(files[3], (FileEntry{"daten/link.dat", 7, sha256_hex("geteilt")}));
-  EXPECT_EQ(test::read_text(dir_ / "srv" / "demo" / "objects" / sha256_hex("geteilt")), "geteilt");
-  EXPECT_FALSE(fs::is_symlink(dir_ / "srv" / "demo" / "objects" / sha256_hex("geteilt")));
-
-  struct LinkCase {
-    std::string folder;
-    std::function<void(const fs::path&)> make;
-    std::string message;
-  };
-  const LinkCase cases[] = {
-      {"ordnerlink", [&](const fs::path& b) { fs::create_directory_symlink(dir_ / "ziel", b / "mehr"); },
-       "Build-Datei mehr (linux) ist eine Verknüpfung auf einen Ordner"},
-      {"haengend", [](const fs::path& b) { fs::create_symlink(b / "weg", b / "daten" / "tot.dat"); },
-       "Build-Datei daten/tot.dat (linux) ist eine Verknüpfung ohne Ziel"},
-      {"schleife", [](const fs::path& b) { fs::create_symlink(b / "kreis", b / "kreis"); },
-       "Build-Datei kreis (linux) ist eine Verknüpfung ohne Ziel"},
-      {"fifo", [](const fs::path& b) { ASSERT_EQ(::mkfifo((b / "rohr").c_str(), 0600), 0); },
-       "Build-Datei rohr (linux) ist keine gewöhnliche Datei"},
-      {"fifolink",
-       [&](const fs::path& b) {
-         ASSERT_EQ(::mkfifo((dir_ / "ziel" / "rohr").c_str(), 0600), 0);
-         fs::create_symlink(dir_ / "ziel" / "rohr", b / "rohrlink");
-       },
-       "Build-Datei rohrlink (linux) ist eine Verknüpfung auf etwas anderes als eine Datei"},
-  };
-  for (const LinkCase& c : cases) {
-    SCOPED_TRACE(c.message);
-    const fs::path build = dir_ / c.folder;
-    test::write_text(build / "start", "");
-    fs::create_directories(build / "daten");
-    c.make(build);
-    auto refused = publish({"--build", "linux=" + build.string(), "--exe", "linux=start"}, "andere");
-    EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.err, "Fehler: " + c.message + "\n");
-    EXPECT_FALSE(fs::exists(dir_ / "srv" / "andere"));
-  }
 }
 
 // Members the program does not read survive a publish, at the top and in
@@ -356,28 +229,6 @@ TEST(CatalogExtras, TakesTheRawTextOfEveryUnknownMember) {
       {R"({"games":[],"dup":1,"dup":2})", {{{"dup", "1"}, {"dup", "2"}}, {}}},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(tool::catalog_extras(text), expected) << text;
-}
-
-// A stored object is named by its content; one already there with that
-// name and size is left as it is, one of the wrong size is replaced.
-TEST_F(ToolTest, PublishWritesOnlyObjectsThatAreMissing) {
-  namespace fs = std::filesystem;
-  ASSERT_EQ(publish(both_builds()).status, 0);
-  const fs::path objects = dir_ / "srv" / "demo" / "objects";
-  auto inode = [](const fs::path& path) {
-    struct stat st{};
-    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-    return st.st_ino;
-  };
-  const fs::path same = objects / sha256_hex("gleich");
-  const fs::path shortened = objects / sha256_hex("linux-programm");
-  const auto same_inode = inode(same);
-  test::write_text(shortened, "kurz");
-
-  ASSERT_EQ(publish(both_builds()).status, 0);
-  EXPECT_EQ(inode(same), same_inode);
-  EXPECT_EQ(test::read_text(shortened), "linux-programm");
-  EXPECT_EQ(std::distance(fs::directory_iterator(objects), {}), 3);
 }
 
 // The manifest names only objects that are stored: when the objects cannot

@@ -1,4 +1,4 @@
-#include "support/peak_memory.h"
+#include "support/posix/peak_memory.h"
 
 #include <malloc.h>
 

@@ -11,7 +11,7 @@
 #include "app/server_view.h"
 #include "app/update_row.h"
 #include "support/fake_clock.h"
-#include "support/nginx_server.h"
+#include "support/posix/nginx_server.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 #include "support/run_tool.h"

@@ -1,6 +1,8 @@
 // A 64 MiB catalog (catalogs are not signed, so anyone who controls a server
 // can send one) is read with memory that follows the entries kept, not the
 // size of the text.
+// The peak is Linux's own high-water mark, which a test can reset; Windows
+// keeps a peak working set that it cannot.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -8,7 +10,7 @@
 #include <string>
 
 #include "server/catalog.h"
-#include "support/peak_memory.h"
+#include "support/posix/peak_memory.h"
 
 namespace ludorin {
 namespace {

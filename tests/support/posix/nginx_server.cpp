@@ -1,4 +1,4 @@
-#include "support/nginx_server.h"
+#include "support/posix/nginx_server.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

@@ -1,0 +1,61 @@
+#pragma once
+// ludorin-tool install in this process against a folder server: a key, a
+// build to publish and saved settings that trust the key.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/config.h"
+#include "core/paths.h"
+#include "support/run_tool.h"
+#include "support/temp_dir.h"
+
+namespace ludorin::test {
+
+namespace fs = std::filesystem;
+
+using Outcome = ToolOutcome;
+
+class InstallCommandTest : public ::testing::Test {
+ protected:
+  Outcome run_tool(std::vector<std::string> args) {
+    return run_tool_command(std::move(args), {data_dir()});
+  }
+  fs::path data_dir() const { return dir_ / "data" / "ludorin"; }
+  fs::path games() const { return dir_ / "spiele"; }
+  fs::path target() const { return games() / "demo"; }
+  std::string srv() const { return (dir_ / "srv").string(); }
+  fs::path build() const { return dir_ / "build"; }
+
+  void SetUp() override {
+    write_text(build() / "bin" / "spiel", "#!/bin/sh\n");
+    write_text(build() / "daten" / "level.dat", std::string(100'000, 'x'));
+    auto key = run_tool({"keygen", "--secret", (dir_ / "secret.key").string()});
+    ASSERT_EQ(key.status, 0) << key.err;
+    public_key_ = key.out.substr(0, 64);
+    Config config = default_config(data_dir());
+    config.install_dir = games();
+    config.trusted_keys = {public_key_};
+    config.keep_previous_version = true;
+    ASSERT_TRUE(save_config(DataDir(data_dir()), config));
+  }
+  void publish(const std::string& version) {
+    auto p = run_tool({"publish", "--secret", (dir_ / "secret.key").string(), "--server", srv(), "--id", "demo",
+                       "--name", "Demo", "--version", version, "--build", "linux=" + build().string(), "--exe",
+                       "linux=bin/spiel"});
+    ASSERT_EQ(p.status, 0) << p.err;
+  }
+  Outcome install(std::vector<std::string> extra = {}) {
+    std::vector<std::string> args{"install", "--server", srv(), "--id", "demo"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return run_tool(args);
+  }
+
+  TempDir dir_;
+  std::string public_key_;
+};
+
+}  // namespace ludorin::test
