@@ -62,6 +62,38 @@ make_home() {
   DATA_DIR="$HOME/.local/share/ludorin"
 }
 
+# sample_projects DIR: three project folders for the library (Sternenfeld
+# with a program for Linux and Windows, Nordlicht for Windows only, and
+# "Äußere Werkstatt", a program without a start file).
+sample_projects() {
+  local projects=$1
+  mkdir -p "$projects/sternenfeld/bin" "$projects/nordlicht" "$projects/werkstatt"
+  cat >"$projects/sternenfeld/ludorin.toml" <<'TOML'
+id = "sternenfeld"
+name = "Sternenfeld"
+version = "1.4.2"
+description = "Ein ruhiges Weltraumspiel über Handel, Sterne und lange Reisen."
+
+[launch.linux]
+exe = "bin/sternenfeld"
+
+[launch.windows]
+exe = "bin/Sternenfeld.exe"
+TOML
+  printf '#!/bin/sh\n' >"$projects/sternenfeld/bin/sternenfeld"
+  chmod +x "$projects/sternenfeld/bin/sternenfeld"
+  cat >"$projects/nordlicht/ludorin.toml" <<'TOML'
+name = "Nordlicht"
+version = "0.3"
+[launch.windows]
+exe = "Nordlicht.exe"
+TOML
+  cat >"$projects/werkstatt/ludorin.toml" <<'TOML'
+name = "Äußere Werkstatt"
+kind = "program"
+TOML
+}
+
 # Starts the program (a command and its arguments) in the background; its
 # output goes to $SMOKE_TMP/app.log.
 start_app() {

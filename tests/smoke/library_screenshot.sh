@@ -13,33 +13,9 @@ closer=$3
 
 make_home
 projects="$SMOKE_TMP/projekte"
-mkdir -p "$projects/sternenfeld/bin" "$projects/nordlicht" "$projects/werkstatt" "$DATA_DIR"
-cat >"$projects/sternenfeld/ludorin.toml" <<'TOML'
-id = "sternenfeld"
-name = "Sternenfeld"
-version = "1.4.2"
-description = "Ein ruhiges Weltraumspiel über Handel, Sterne und lange Reisen."
-
-[launch.linux]
-exe = "bin/sternenfeld"
-
-[launch.windows]
-exe = "bin/Sternenfeld.exe"
-
-[update]
-server = "https://updates.example.invalid/spiele"
-TOML
-printf '#!/bin/sh\n' >"$projects/sternenfeld/bin/sternenfeld"
-chmod +x "$projects/sternenfeld/bin/sternenfeld"
-cat >"$projects/nordlicht/ludorin.toml" <<'TOML'
-name = "Nordlicht"
-[launch.windows]
-exe = "Nordlicht.exe"
-TOML
-cat >"$projects/werkstatt/ludorin.toml" <<'TOML'
-name = "Äußere Werkstatt"
-kind = "program"
-TOML
+mkdir -p "$DATA_DIR"
+sample_projects "$projects"
+printf '\n[update]\nserver = "https://updates.example.invalid/spiele"\n' >>"$projects/sternenfeld/ludorin.toml"
 cat >"$DATA_DIR/config.toml" <<TOML
 library_dirs = ["$projects"]
 check_updates_on_start = false

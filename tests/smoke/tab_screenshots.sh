@@ -62,31 +62,7 @@ missing=$(sha256sum <"$builds/moorlauf/linux/level.dat" | cut -d' ' -f1)
 rm "$srv/moorlauf/objects/$missing"
 
 # --- the library, the settings and the history ----------------------------------
-mkdir -p "$projects/sternenfeld/bin" "$projects/nordlicht" "$projects/werkstatt"
-cat >"$projects/sternenfeld/ludorin.toml" <<'TOML'
-id = "sternenfeld"
-name = "Sternenfeld"
-version = "1.4.2"
-description = "Ein ruhiges Weltraumspiel über Handel, Sterne und lange Reisen."
-
-[launch.linux]
-exe = "bin/sternenfeld"
-
-[launch.windows]
-exe = "bin/Sternenfeld.exe"
-TOML
-printf '#!/bin/sh\n' >"$projects/sternenfeld/bin/sternenfeld"
-chmod +x "$projects/sternenfeld/bin/sternenfeld"
-cat >"$projects/nordlicht/ludorin.toml" <<'TOML'
-name = "Nordlicht"
-version = "0.3"
-[launch.windows]
-exe = "Nordlicht.exe"
-TOML
-cat >"$projects/werkstatt/ludorin.toml" <<'TOML'
-name = "Äußere Werkstatt"
-kind = "program"
-TOML
+sample_projects "$projects"
 second_key=$(printf 'zweiter Schlüssel' | sha256sum | cut -d' ' -f1)
 cat >"$DATA_DIR/config.toml" <<TOML
 library_dirs = ["$projects"]
