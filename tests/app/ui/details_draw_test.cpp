@@ -11,6 +11,7 @@
 #include "app/ui/frame.h"
 #include "app/ui/headless_context.h"
 #include "support/fake_clock.h"
+#include "support/headless_frame.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 
@@ -41,14 +42,8 @@ class DetailsDraw : public ::testing::Test {
     app_->select_entry("stern");
   }
 
-  // One frame as the window draws it; returns how many vertices it made.
-  int frame() {
-    ImGui::NewFrame();
-    app_->begin_frame();
-    ui::draw_frame(*app_);
-    ImGui::Render();
-    return ImGui::GetDrawData()->TotalVtxCount;
-  }
+  // One frame as the window draws it; how many vertices it made.
+  int frame() { return test::draw_headless_frame(*app_); }
   // The colours of the last frame's vertices.
   static std::set<ImU32> colours() {
     std::set<ImU32> out;

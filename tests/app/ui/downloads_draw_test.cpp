@@ -12,6 +12,7 @@
 #include "app/ui/frame.h"
 #include "app/ui/headless_context.h"
 #include "support/fake_clock.h"
+#include "support/headless_frame.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 
@@ -80,13 +81,8 @@ class DownloadsDraw : public ::testing::Test {
     }
   }
 
-  int frame() {
-    ImGui::NewFrame();
-    app_->begin_frame();
-    ui::draw_frame(*app_);
-    ImGui::Render();
-    return ImGui::GetDrawData()->TotalVtxCount;
-  }
+  // One frame as the window draws it; how many vertices it made.
+  int frame() { return test::draw_headless_frame(*app_); }
 
   // Moves the mouse in steps of 2 points from `from` along `step` until the
   // item with this label in the central panel is under it.

@@ -7,6 +7,7 @@
 #include "app/ui/frame.h"
 #include "app/ui/headless_context.h"
 #include "support/fake_clock.h"
+#include "support/headless_frame.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 
@@ -27,13 +28,8 @@ class SettingsDraw : public ::testing::Test {
     }));
   }
 
-  int frame() {
-    ImGui::NewFrame();
-    app_->begin_frame();
-    ui::draw_frame(*app_);
-    ImGui::Render();
-    return ImGui::GetDrawData()->TotalVtxCount;
-  }
+  // One frame as the window draws it; how many vertices it made.
+  int frame() { return test::draw_headless_frame(*app_); }
 
   ui::HeadlessContext imgui_;
   test::TempHome home_;
