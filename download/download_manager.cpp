@@ -136,7 +136,11 @@ void DownloadManager::cancel_job(const std::shared_ptr<DownloadJob>& job) {
     const fs::path folder = job_folder(options_.downloads_dir, job->id);
     if (check_release_id(job->id)) {
       auto lock = platform::FileLock::try_lock(job_lock_path(folder));
-      if (lock && *lock) remove_job_folder(folder);
+      if (lock && *lock) {
+        remove_job_folder(folder);
+        lock->reset();
+        remove_released_job_folder(folder);
+      }
     }
   }
   wake_waiters();
@@ -219,6 +223,8 @@ void DownloadManager::run_job(const std::shared_ptr<DownloadJob>& job, std::uint
   // Released before the state says so, so that a cancel of the paused job
   // can take the folder.
   lock.reset();
+  if (outcome.state == DownloadState::Cancelled || outcome.state == DownloadState::Done)
+    remove_released_job_folder(folder);
   if (outcome.state != DownloadState::Paused) record(*job, outcome.state == DownloadState::Done);
   if (outcome.state == DownloadState::Done) installed_flag = true;
   job->set_status(std::move(outcome));

@@ -5,6 +5,7 @@
 
 #include "download/object_store.h"
 #include "platform/file_copy.h"
+#include "platform/rename_path.h"
 
 namespace ludorin {
 
@@ -18,7 +19,7 @@ Status ObjectBatch::publish() {
   if (auto synced = platform::sync_file_system(job_folder_); !synced) return synced;
   for (const auto& [digest, entry] : entries) {
     std::error_code ec;
-    fs::rename(partial_path(job_folder_, entry), object_path(job_folder_, entry), ec);
+    platform::rename_path(partial_path(job_folder_, entry), object_path(job_folder_, entry), ec);
     if (ec) return fail(os_error_text(ec));
   }
   return {};

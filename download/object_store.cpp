@@ -42,4 +42,9 @@ void remove_job_folder(const fs::path& job_folder) {
   fs::remove_all(job_folder, ec);
 }
 
+void remove_released_job_folder(const fs::path& job_folder) {
+  std::error_code ec;
+  fs::remove(job_folder, ec);  // only an empty folder
+}
+
 }  // namespace ludorin

@@ -22,7 +22,12 @@ std::filesystem::path job_lock_path(const std::filesystem::path& job_folder);
 // partial file with its length but never more than the object's size.
 std::uint64_t present_bytes(const std::vector<FileEntry>& files, const std::filesystem::path& job_folder);
 
-// Removes the folder with everything in it; failures are ignored.
+// Removes the folder with everything in it; failures are ignored. Called
+// with the folder's lock held, so no other process works in it meanwhile.
+// On Windows the open lock file, and with it the folder, only go once the
+// lock is released: remove_released_job_folder then takes the folder.
 void remove_job_folder(const std::filesystem::path& job_folder);
+// Removes the folder if it is empty; whoever has locked it since keeps it.
+void remove_released_job_folder(const std::filesystem::path& job_folder);
 
 }  // namespace ludorin

@@ -11,6 +11,7 @@
 #include "platform/dir_walk.h"
 #include "platform/durable_file.h"
 #include "platform/file_copy.h"
+#include "platform/rename_path.h"
 #include "platform/utf8_path.h"
 #include "server/release_id.h"
 #include "server/safe_path.h"
@@ -252,9 +253,7 @@ InstallFolders install_folders(const fs::path& install_dir, std::string_view id)
 }
 
 Status install_release(const InstallRequest& request, const fs::path& job_folder) {
-  return install_release(request, job_folder, [](const fs::path& from, const fs::path& to, std::error_code& ec) {
-    fs::rename(from, to, ec);
-  });
+  return install_release(request, job_folder, platform::rename_path);
 }
 
 Status install_release(const InstallRequest& request, const fs::path& job_folder, const RenameFolder& rename) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/rename_path.h"
 #include "platform/utf8_path.h"
 #include "server/release_id.h"
 
@@ -39,9 +40,7 @@ bool has_previous_version(const fs::path& install_dir, std::string_view id) {
 }
 
 Status exchange_previous_version(const fs::path& install_dir, std::string_view id) {
-  return exchange_previous_version(install_dir, id, [](const fs::path& from, const fs::path& to, std::error_code& ec) {
-    fs::rename(from, to, ec);
-  });
+  return exchange_previous_version(install_dir, id, platform::rename_path);
 }
 
 Status exchange_previous_version(const fs::path& install_dir, std::string_view id, const RenameFolder& rename) {

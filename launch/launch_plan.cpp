@@ -64,6 +64,7 @@ Result<LaunchPlan> plan_launch(const LibraryEntry& entry, Os os, const LaunchSet
 
   LaunchPlan plan;
   plan.exe = target.exe.is_absolute() ? target.exe : entry.dir / target.exe;
+  plan.exe.make_preferred();  // shown in messages: "bin/x.exe" reads "bin\x.exe" on Windows
   std::error_code ec;
   if (!fs::is_regular_file(fs::status(plan.exe, ec)))
     return fail("Startdatei nicht gefunden: " + platform::utf8_text(plan.exe));
@@ -72,6 +73,7 @@ Result<LaunchPlan> plan_launch(const LibraryEntry& entry, Os os, const LaunchSet
   if (target.workdir) workdir = entry.dir / *target.workdir;  // an absolute workdir replaces dir
   else if (plan.exe.has_parent_path()) workdir = plan.exe.parent_path();
   else workdir = entry.dir;
+  workdir.make_preferred();
 
   plan.process.workdir = workdir;
   if (!via_runner) {

@@ -21,8 +21,4 @@ trap stop_wine EXIT
 setsid wineserver -p </dev/null >/dev/null 2>&1 &
 wine cmd /c exit >/dev/null 2>&1
 
-# The unit tests are built for Windows but not yet all green under Wine;
-# until they are, a run without arguments is the window and end-to-end
-# tests (scripts/test-windows.sh -R . runs everything).
-(($#)) || set -- -R '^(smoke|e2e)\.'
 cd "$build" && ctest --output-on-failure -j "$(nproc)" "$@"

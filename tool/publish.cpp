@@ -19,6 +19,7 @@
 #include "core/text.h"
 #include "platform/durable_file.h"
 #include "platform/new_file.h"
+#include "platform/rename_path.h"
 #include "platform/utf8_path.h"
 #include "server/catalog.h"
 #include "server/release_id.h"
@@ -269,7 +270,7 @@ Status store_object(const SourceFile& file, const fs::path& objects) {
   if (finish_hex(hash) != file.entry.sha256)
     return discard(Error("Build-Datei " + file.entry.path + " hat sich während der Veröffentlichung geändert"));
   if (auto synced = temp->sync_and_close(); !synced) return discard(Error(failed, synced.error()));
-  fs::rename(temp_path, target, ec);
+  platform::rename_path(temp_path, target, ec);
   if (ec) return discard(Error(failed, Error(os_error_text(ec))));
   return {};
 }

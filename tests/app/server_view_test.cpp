@@ -6,12 +6,13 @@
 #include <sstream>
 
 #include "app/app.h"
+#include "platform/system.h"
 #include "support/fake_clock.h"
 #include "support/gate.h"
 #include "support/local_http_server.h"
+#include "support/run_tool.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
-#include "support/run_tool.h"
 
 namespace ludorin {
 namespace {
@@ -140,7 +141,8 @@ TEST_F(ServerTab, OneBlockPerServerInConfiguredOrderWithErrorsInPlace) {
 
   EXPECT_EQ(v.blocks[0].server, missing);
   ASSERT_TRUE(v.blocks[0].error);
-  EXPECT_TRUE(v.blocks[0].error->starts_with(missing + "/catalog.json nicht lesbar: ")) << *v.blocks[0].error;
+  EXPECT_TRUE(v.blocks[0].error->starts_with((home_.path() / "fehlt" / "catalog.json").string() + " nicht lesbar: "))
+      << *v.blocks[0].error;
   EXPECT_TRUE(v.blocks[0].rows.empty());
 
   EXPECT_FALSE(v.blocks[1].error);
@@ -309,8 +311,9 @@ TEST_F(ServerTab, InstallQueuesTheReleaseShowsItsSizeAndSwitchesToDownloads) {
   auto notice = next_notice(*app);
   ASSERT_TRUE(notice);
   EXPECT_FALSE(notice->is_error);
-  // "programm 1.0" and "daten": the Linux build is installed here.
-  EXPECT_EQ(notice->text, "Demo: 17 B werden geladen");
+  // The build of this system: "programm 1.0" and "daten", or "MZ".
+  const bool windows = platform::kThisOs == platform::Os::Windows;
+  EXPECT_EQ(notice->text, windows ? "Demo: 2 B werden geladen" : "Demo: 17 B werden geladen");
   auto jobs = app->downloads()->jobs();
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0]->id, "demo");
@@ -318,7 +321,8 @@ TEST_F(ServerTab, InstallQueuesTheReleaseShowsItsSizeAndSwitchesToDownloads) {
   EXPECT_TRUE(jobs[0]->request.keep_previous);
   ASSERT_TRUE(wait_until([&] { return jobs[0]->status().state == DownloadState::Done; }))
       << jobs[0]->status().message;
-  EXPECT_EQ(test::read_text(home_.path() / "games" / "demo" / "bin" / "spiel"), "programm 1.0");
+  if (windows) EXPECT_EQ(test::read_text(home_.path() / "games" / "demo" / "Spiel.exe"), "MZ");
+  else EXPECT_EQ(test::read_text(home_.path() / "games" / "demo" / "bin" / "spiel"), "programm 1.0");
 
   // The same release again: everything is present, nothing to fetch.
   app->install_from_server(server_folder(), "demo");
@@ -341,7 +345,8 @@ TEST_F(ServerTab, AFailedInstallShowsTheErrorChainAndQueuesNothing) {
       {{}, "demo", "Kein vertrauenswürdiger Schlüssel eingetragen (Einstellungen > Sicherheit)"},
       {{std::string(64, 'a')}, "demo", "Signatur passt zu keinem vertrauenswürdigen Schlüssel – Update abgelehnt"},
       {{std::string(64, 'a')}, "ohne",
-       "Signatur fehlt (latest.json.sig): " + server_folder() + "/ohne/latest.json.sig nicht lesbar: "},
+       "Signatur fehlt (latest.json.sig): " + (home_.path() / "srv" / "ohne" / "latest.json.sig").string() +
+           " nicht lesbar: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);

@@ -11,12 +11,13 @@
 #include "app/app.h"
 #include "app/library_view.h"
 #include "app/update_row.h"
+#include "platform/system.h"
 #include "support/fake_clock.h"
 #include "support/gate.h"
 #include "support/local_http_server.h"
+#include "support/run_tool.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
-#include "support/run_tool.h"
 
 namespace ludorin {
 namespace {
@@ -79,7 +80,7 @@ class UpdateCheckTest : public ::testing::Test {
                                 bool check_on_start = false) {
     test::write_text(home_.data_dir() / "config.toml",
                      std::string("check_updates_on_start = ") + (check_on_start ? "true" : "false") +
-                         "\ninstall_dir = \"" + (home_.path() / "games").string() + "\"\n" + config);
+                         "\ninstall_dir = '" + (home_.path() / "games").string() + "'\n" + config);
     AppContext context;
     context.data_dir = home_.data_dir();
     context.clock = &clock_;
@@ -97,7 +98,7 @@ class UpdateCheckTest : public ::testing::Test {
   // A folder server with release `version` of "demo", published by the
   // tool's own code for `platform`; returns the public key.
   std::string publish(const std::string& version, const std::string& notes = "",
-                      const std::string& platform = "linux") {
+                      const std::string& platform = std::string(platform::os_key(platform::kThisOs))) {
     test::write_text(home_.path() / "build" / "bin" / "spiel", "programm " + version);
     const std::string secret = (home_.path() / "secret.key").string();
     if (!std::filesystem::exists(secret)) public_key_ = run_tool({"keygen", "--secret", secret}).substr(0, 64);

@@ -7,6 +7,7 @@
 #include "core/config.h"
 #include "core/state.h"
 #include "support/data_home.h"
+#include "support/os_texts.h"
 #include "support/temp_dir.h"
 
 namespace ludorin {
@@ -76,7 +77,7 @@ TEST(WriteFileAtomic, ParentIsARegularFile) {
   const auto written = write_file_atomic(dir / "blocker" / "config.toml", "x");
   ASSERT_FALSE(written.has_value());
   EXPECT_EQ(written.error().chain().size(), 1u);
-  EXPECT_EQ(written.error().text(), os_error_text(ENOTDIR));
+  EXPECT_EQ(written.error().text(), os_error_text(std::make_error_code(std::errc::not_a_directory)));
   EXPECT_EQ(read_text(dir / "blocker"), "file");
 }
 
@@ -86,7 +87,7 @@ TEST(WriteFileAtomic, FailedWriteKeepsTheOldFile) {
   fs::create_directory(dir / "config.tmp");  // the temporary file cannot be opened
   const auto written = write_file_atomic(dir / "config.toml", "new = true\n");
   ASSERT_FALSE(written.has_value());
-  EXPECT_EQ(written.error().text(), os_error_text(EISDIR));
+  EXPECT_EQ(written.error().text(), test::write_to_folder_text());
   EXPECT_EQ(read_text(dir / "config.toml"), "old = true\n");
 }
 

@@ -398,7 +398,7 @@ TEST_F(ConfigFile, UnicodeNamesRoundTrip) {
     c.install_dir = platform::join_utf8(folder, "games");
     c.manual_entries = {ManualEntry{name, name, platform::join_utf8(folder, std::string(name) + ".exe"), {name}, true}};
     ASSERT_TRUE(save_config(dir, c).has_value());
-    EXPECT_NE(read_text(file()).find(std::string(name) + "\","), std::string::npos) << read_text(file());
+    EXPECT_NE(read_text(file()).find(std::string(name) + ".exe"), std::string::npos) << read_text(file());
     EXPECT_EQ(load_config(dir), c);
   }
 }
@@ -449,7 +449,7 @@ TEST_F(ConfigFile, SaveFailureCarriesTheSystemText) {
   auto saved = save_config(dir, default_config(home.data_dir()));
   ASSERT_FALSE(saved.has_value());
   EXPECT_EQ(saved.error().chain().size(), 1u);
-  EXPECT_EQ(saved.error().text(), os_error_text(ENOTDIR));
+  EXPECT_EQ(saved.error().text(), os_error_text(std::make_error_code(std::errc::not_a_directory)));
 }
 
 TEST(LinuxRunnerNames, OnlyTheExactForms) {

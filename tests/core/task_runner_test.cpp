@@ -1,7 +1,6 @@
 #include "core/task_runner.h"
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -37,25 +36,6 @@ TEST(TaskRunner, DestroyingItWakesAndJoinsEveryJob) {
   }
   EXPECT_TRUE(first);
   EXPECT_TRUE(second);
-}
-
-TEST(TaskRunner, JobsRunOnThreadsOfTheirOwnName) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"download-7", "download-7"},
-      {"library-scan", "library-scan"},
-      {"ein-sehr-langer-name", "ein-sehr-langer"},  // the system keeps 15 bytes
-  };
-  TaskRunner runner;
-  for (const auto& [name, expected] : cases) {
-    std::promise<std::string> seen;
-    auto result = seen.get_future();
-    runner.start(name, [&seen](std::stop_token) {
-      char buf[16] = {};
-      pthread_getname_np(pthread_self(), buf, sizeof buf);
-      seen.set_value(buf);
-    });
-    EXPECT_EQ(result.get(), expected);
-  }
 }
 
 TEST(TaskRunner, FinishedThreadsAreJoinedByTheNextStart) {

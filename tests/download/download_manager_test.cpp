@@ -504,7 +504,8 @@ TEST_F(DownloadQueue, AWorkerThatCannotBeCreatedFailsItsJobAndTheQueueMovesOn) {
   }});
   manager->apply_download_settings(0, 1);
   auto first = manager->enqueue_install(folder_release("a", {}));
-  EXPECT_EQ(first->status(), (JobStatus{DownloadState::Failed, os_error_text(EAGAIN)}));
+  EXPECT_EQ(first->status(),
+            (JobStatus{DownloadState::Failed, os_error_text(std::error_code(EAGAIN, std::generic_category()))}));
   auto second = manager->enqueue_install(folder_release("b", {}));
   ASSERT_TRUE(reaches(second, DownloadState::Done));
 }

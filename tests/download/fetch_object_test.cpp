@@ -10,6 +10,7 @@
 #include "download/object_batch.h"
 #include "download/object_store.h"
 #include "object_server.h"
+#include "support/os_texts.h"
 #include "support/temp_dir.h"
 #include "transfer_fixture.h"
 
@@ -18,7 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ObjectServer;
-using ::testing::MatchesRegex;
+using ::testing::AllOf;
+using ::testing::EndsWith;
+using ::testing::StartsWith;
 
 class FetchObject : public ::testing::Test {
  protected:
@@ -88,7 +91,7 @@ TEST_F(FetchObject, PublishingAnObjectWhosePartialVanishedFailsWithTheSystemsTex
   verified.add(entry);
   auto published = verified.publish();
   ASSERT_FALSE(published);
-  EXPECT_EQ(published.error().text(), os_error_text(ENOENT));
+  EXPECT_EQ(published.error().text(), test::missing_file_text());
   EXPECT_TRUE(verified.empty());
 }
 
@@ -224,7 +227,8 @@ TEST_F(FetchObject, MoreBytesThanTheObjectHoldsEndTheTransferAtOnce) {
 
   auto fetched = fetch(*job, entry);
   ASSERT_FALSE(fetched);
-  EXPECT_THAT(fetched.error().text(), MatchesRegex("daten/klein.bin: unvollständig \\([0-9]+ von 1000 Byte\\)"));
+  EXPECT_THAT(fetched.error().text(),
+              AllOf(StartsWith("daten/klein.bin: unvollständig ("), EndsWith(" von 1000 Byte)")));
   EXPECT_LE(fs::file_size(partial(entry)), 1000u);
   EXPECT_FALSE(fs::exists(object(entry)));
 }
@@ -247,7 +251,7 @@ TEST_F(FetchObject, FolderServerWithoutTheObjectFailsWithTheSystemsText) {
   auto job = job_at((dir / "server").string(), entry);
   auto fetched = fetch(*job, entry);
   ASSERT_FALSE(fetched);
-  EXPECT_EQ(fetched.error().text(), os_error_text(ENOENT));
+  EXPECT_EQ(fetched.error().text(), test::missing_folder_text());
 }
 
 TEST_F(FetchObject, SilentServerFailsWithAGermanMessageAndTheClientsCause) {

@@ -6,10 +6,11 @@
 #include <map>
 #include <string>
 
+#include "install/install_release_fixture.h"
 #include "install/installed_index.h"
 #include "library/manifest.h"
 #include "server/sha256.h"
-#include "install/install_release_fixture.h"
+#include "support/os_texts.h"
 #include "support/temp_dir.h"
 
 namespace ludorin {
@@ -130,7 +131,7 @@ TEST_F(InstallReleaseTest, AFileNamedByTheIndexButMissingIsACopyError) {
   auto done = install_release(request("2", {{"bin/run", "run"}}), job());
   ASSERT_FALSE(done);
   EXPECT_EQ(done.error().chain(),
-            (std::vector<std::string>{"Kopieren von bin/run", "No such file or directory (os error 2)"}));
+            (std::vector<std::string>{"Kopieren von bin/run", test::missing_file_text()}));
 }
 
 TEST_F(InstallReleaseTest, UnsafeReleasePathsEndTheInstallBeforeTheExchange) {
@@ -171,16 +172,17 @@ TEST_F(InstallReleaseTest, AFailedMoveAsideLeavesTheCurrentVersionInPlace) {
   write_text(old() / "vorher", "weg damit");  // a previous version is removed first
   put_object("v2");
   const InstallRequest r = request("2", {{"bin/run", "v2"}});
-  // What Windows reports while a file of the current version is open.
+  // Stands for a file of the current version held open by a program.
+  const std::error_code in_use = std::make_error_code(std::errc::device_or_resource_busy);
   auto busy = [&](const fs::path& from, const fs::path& to, std::error_code& ec) {
-    if (from == current()) ec = std::error_code(EBUSY, std::system_category());
+    if (from == current()) ec = in_use;
     else fs::rename(from, to, ec);
   };
   auto done = install_release(r, job(), busy);
   ASSERT_FALSE(done);
   EXPECT_EQ(done.error().chain(),
             (std::vector<std::string>{"Alte Version konnte nicht verschoben werden (Dateien noch geöffnet?)",
-                                      "Device or resource busy (os error 16)"}));
+                                      os_error_text(in_use)}));
   EXPECT_EQ(read_text(current() / "bin" / "run"), "v1");
   EXPECT_EQ(read_text(staging() / "bin" / "run"), "v2");  // complete
   EXPECT_TRUE(read_installed_index(staging()));
@@ -198,12 +200,12 @@ TEST_F(InstallReleaseTest, AFailedMoveIntoPlaceLeavesThePreviousVersion) {
   install_with_objects("1", {{"bin/run", "v1"}});
   put_object("v2");
   auto refuse = [&](const fs::path& from, const fs::path& to, std::error_code& ec) {
-    if (from == staging()) ec = std::error_code(EACCES, std::system_category());
+    if (from == staging()) ec = std::make_error_code(std::errc::permission_denied);
     else fs::rename(from, to, ec);
   };
   auto done = install_release(request("2", {{"bin/run", "v2"}}), job(), refuse);
   ASSERT_FALSE(done);
-  EXPECT_EQ(done.error().text(), "Permission denied (os error 13)");
+  EXPECT_EQ(done.error().text(), os_error_text(std::make_error_code(std::errc::permission_denied)));
   EXPECT_FALSE(fs::exists(current()));
   EXPECT_EQ(read_text(old() / "bin" / "run"), "v1");
   EXPECT_EQ(read_text(staging() / "bin" / "run"), "v2");

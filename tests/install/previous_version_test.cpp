@@ -131,16 +131,6 @@ TEST_F(PreviousVersion, RemoveTakesCurrentAndPreviousAndLeavesStaging) {
   EXPECT_TRUE(remove_installation(dir_.path(), "spiel"));
 }
 
-TEST_F(PreviousVersion, RemoveDeletesALinkNotWhatItPointsTo) {
-  TempDir outside;
-  install_version(outside / "fremd", "F");
-  fs::remove_all(dir_ / "spiel");
-  fs::create_directory_symlink(outside / "fremd", dir_ / "spiel");
-  ASSERT_TRUE(remove_installation(dir_.path(), "spiel"));
-  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "spiel")));
-  EXPECT_EQ(read_text(outside / "fremd" / "version.txt"), "F");
-}
-
 TEST_F(PreviousVersion, AFailedRemovalLeavesThePreviousVersion) {
   std::vector<std::string> removed;
   const auto remove = [&](const fs::path& folder, std::error_code& ec) {

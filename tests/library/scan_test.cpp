@@ -49,9 +49,12 @@ TEST(ScanFolder, SkippedFolderNames) {
   TempDir dir;
   for (const char* skipped : {"target", "node_modules", "dist", "build", ".hidden", ".git"})
     project(dir / skipped, std::string("in-") + (skipped[0] == '.' ? skipped + 1 : skipped));
-  project(dir / "Target", "capital-target");
-  project(dir / "Build" / "deep", "capital-build");
-  EXPECT_EQ(sorted_ids(scan(dir.path(), 3)), (std::vector<std::string>{"capital-build", "capital-target"}));
+  EXPECT_TRUE(scan(dir.path(), 3).empty());
+  // Apart, since Windows' file names would make them the same folders.
+  TempDir capitals;
+  project(capitals / "Target", "capital-target");
+  project(capitals / "Build" / "deep", "capital-build");
+  EXPECT_EQ(sorted_ids(scan(capitals.path(), 3)), (std::vector<std::string>{"capital-build", "capital-target"}));
 }
 
 TEST(ScanFolder, RejectedManifestStopsTheDescent) {

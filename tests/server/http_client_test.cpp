@@ -388,15 +388,14 @@ TEST(HttpClient, ProxyFromTheEnvironmentInItsOrder) {
   };
   const Case cases[] = {
       {{}, "", ""},
-      {{{"http_proxy", "http://h:1"}, {"HTTP_PROXY", "http://H:2"}}, "http://H:2", ""},
       {{{"https_proxy", "http://s:1"}, {"HTTP_PROXY", "http://H:2"}}, "http://s:1", ""},
       {{{"all_proxy", "socks5://a:1"}, {"HTTPS_PROXY", "http://S:2"}}, "socks5://a:1", ""},
-      {{{"ALL_PROXY", "proxy.lan:3128"}, {"all_proxy", "http://a:1"}}, "proxy.lan:3128", ""},
       {{{"ALL_PROXY", "http://[kaputt"}, {"http_proxy", "http://h:1"}}, "http://h:1", ""},
       {{{"ALL_PROXY", ""}, {"http_proxy", "http://h:1"}}, "http://h:1", ""},
-      {{{"NO_PROXY", "a,b"}, {"no_proxy", "c"}}, "", "a,b"},
       {{{"no_proxy", "c"}}, "", "c"},
   };
+  // Both spellings of one name: tests/server/posix (Windows has one variable
+  // for both).
   for (const auto& c : cases) {
     std::vector<std::unique_ptr<test::ScopedEnv>> env;
     for (const auto& [name, value] : c.env) env.push_back(std::make_unique<test::ScopedEnv>(name, value));

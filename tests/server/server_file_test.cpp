@@ -5,10 +5,13 @@
 #include <fstream>
 
 #include "support/local_http_server.h"
+#include "support/os_texts.h"
 #include "support/temp_dir.h"
 
 namespace ludorin {
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST(FetchServerFile, ReadsFromAFolder) {
   test::TempDir dir;
@@ -26,7 +29,7 @@ TEST(FetchServerFile, FolderErrors) {
   ASSERT_FALSE(missing);
   ASSERT_EQ(missing.error().chain().size(), 2u);
   EXPECT_EQ(missing.error().chain()[0], (dir / "catalog.json").string() + " nicht lesbar");
-  EXPECT_EQ(missing.error().chain()[1], "No such file or directory (os error 2)");
+  EXPECT_EQ(missing.error().chain()[1], test::missing_file_text());
 
   auto climbing = fetch_server_file(server, "../secret/latest.json");
   ASSERT_FALSE(climbing);
@@ -39,7 +42,7 @@ TEST(FetchServerFile, FolderErrors) {
   // Capital letters make a folder, which then does not exist.
   auto capital = fetch_server_file(parse_server_address("HTTPS://example.org"), "catalog.json");
   ASSERT_FALSE(capital);
-  EXPECT_EQ(capital.error().chain()[0], "HTTPS://example.org/catalog.json nicht lesbar");
+  EXPECT_EQ(capital.error().chain()[0], (fs::path("HTTPS://example.org") / "catalog.json").string() + " nicht lesbar");
 }
 
 TEST(FetchServerFile, FolderReadsStopAt64MiBLikeHttp) {

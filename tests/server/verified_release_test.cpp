@@ -6,6 +6,7 @@
 
 #include "signing_key.h"
 #include "support/local_http_server.h"
+#include "support/os_texts.h"
 #include "support/temp_dir.h"
 
 namespace ludorin {
@@ -50,13 +51,13 @@ TEST_F(VerifiedReleaseTest, AcceptsASignedManifestWithDefaults) {
 
 TEST_F(VerifiedReleaseTest, MissingManifestIsTheFetchErrorUnchanged) {
   EXPECT_EQ(error_of({key_.public_hex()}),
-            (dir_ / "demo" / "latest.json").string() + " nicht lesbar: No such file or directory (os error 2)");
+            (dir_ / "demo" / "latest.json").string() + " nicht lesbar: " + test::missing_folder_text());
 }
 
 TEST_F(VerifiedReleaseTest, MissingSignatureIsReportedBeforeMissingKeys) {
   test::write_text(dir_ / "demo" / "latest.json", kManifest);
   const std::string expected = "Signatur fehlt (latest.json.sig): " + (dir_ / "demo" / "latest.json.sig").string() +
-                               " nicht lesbar: No such file or directory (os error 2)";
+                               " nicht lesbar: " + test::missing_file_text();
   EXPECT_EQ(error_of({}), expected);
   EXPECT_EQ(error_of({key_.public_hex()}), expected);
 }

@@ -10,6 +10,7 @@
 
 #include "core/config.h"
 #include "core/paths.h"
+#include "platform/system.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
 
@@ -42,10 +43,12 @@ class InstallCommandTest : public ::testing::Test {
     config.keep_previous_version = true;
     ASSERT_TRUE(save_config(DataDir(data_dir()), config));
   }
+  // A build for the system the tests run on.
   void publish(const std::string& version) {
+    const std::string os(platform::os_key(platform::kThisOs));
     auto p = run_tool({"publish", "--secret", (dir_ / "secret.key").string(), "--server", srv(), "--id", "demo",
-                       "--name", "Demo", "--version", version, "--build", "linux=" + build().string(), "--exe",
-                       "linux=bin/spiel"});
+                       "--name", "Demo", "--version", version, "--build", os + "=" + build().string(), "--exe",
+                       os + "=bin/spiel"});
     ASSERT_EQ(p.status, 0) << p.err;
   }
   Outcome install(std::vector<std::string> extra = {}) {

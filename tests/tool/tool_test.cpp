@@ -6,15 +6,17 @@
 #include <sstream>
 
 #include "core/read_file.h"
+#include "platform/system.h"
 #include "server/catalog.h"
 #include "server/release.h"
 #include "server/sha256.h"
 #include "server/verified_release.h"
 #include "support/fake_clock.h"
-#include "tool/catalog_extras.h"
+#include "support/os_texts.h"
 #include "support/run_tool.h"
-#include "tool/tool_fixture.h"
 #include "support/temp_dir.h"
+#include "tool/catalog_extras.h"
+#include "tool/tool_fixture.h"
 
 namespace ludorin {
 namespace {
@@ -134,14 +136,17 @@ TEST_F(ToolTest, VerifyReportsTheReleaseOrTheErrorChain) {
   ASSERT_EQ(publish(both_builds()).status, 0);
   auto ok = run_tool({"verify", "--server", srv(), "--id", "demo", "--key", public_key_});
   ASSERT_EQ(ok.status, 0) << ok.err;
-  EXPECT_EQ(ok.out,
-            "Signatur gültig\nName: Demo\nVersion: 1\nBuilds: linux, windows\nBuild für dieses System: linux\n"
-            "Noch zu laden: 20 B (2 Dateien)\n");
+  // The Linux build holds "spiel" and two copies of "gleich"; the Windows
+  // build one file of 2 bytes.
+  const bool windows = platform::kThisOs == platform::Os::Windows;
+  EXPECT_EQ(ok.out, std::string("Signatur gültig\nName: Demo\nVersion: 1\nBuilds: linux, windows\n") +
+                        (windows ? "Build für dieses System: windows\nNoch zu laden: 2 B (1 Dateien)\n"
+                                 : "Build für dieses System: linux\nNoch zu laden: 20 B (2 Dateien)\n"));
 
   auto missing = run_tool({"verify", "--server", srv(), "--id", "nichts", "--key", public_key_});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "Fehler: " + (dir_ / "srv" / "nichts" / "latest.json").string() +
-                             " nicht lesbar: No such file or directory (os error 2)\n");
+                             " nicht lesbar: " + test::missing_folder_text() + "\n");
 
   // Without --key the saved settings count; the test home has none.
   auto no_keys = run_tool({"verify", "--server", srv(), "--id", "demo"});

@@ -34,9 +34,10 @@ TEST(PlanLaunchWindows, ExeBelowAFolderWrittenWithSlashes) {
   entry.windows = LaunchTarget{"bin/fehlt.exe"};
   plan = plan_launch(entry, Os::Windows, kSettings, runners);
   ASSERT_FALSE(plan);
-  const std::u8string shown = (folder / "bin/fehlt.exe").u8string();
+  // Shown by Windows rules, whatever separators the folder and the entry use.
+  const std::u8string shown = (dir / "Stern" / "bin" / "fehlt.exe").u8string();
   EXPECT_EQ(plan.error().text(), "Startdatei nicht gefunden: " + std::string(shown.begin(), shown.end()));
-  EXPECT_NE(plan.error().text().find("Stern\\bin/fehlt.exe"), std::string::npos);
+  EXPECT_EQ(plan.error().text().find('/'), std::string::npos);
 }
 
 }  // namespace

@@ -79,7 +79,12 @@ long receive_some(Socket s, char* buffer, std::size_t size) { return ::recv(raw(
 
 long send_some(Socket s, const char* data, std::size_t size) { return ::send(raw(s), data, clamp(size), 0); }
 
-void shut_down(Socket s) { ::shutdown(raw(s), SD_BOTH); }
+// Wine's shutdown() leaves a recv() blocked in another thread waiting;
+// cancelling the socket's pending I/O wakes it there and on Windows.
+void shut_down(Socket s) {
+  ::shutdown(raw(s), SD_BOTH);
+  ::CancelIoEx(reinterpret_cast<HANDLE>(raw(s)), nullptr);
+}
 
 void shut_down_sending(Socket s) { ::shutdown(raw(s), SD_SEND); }
 
