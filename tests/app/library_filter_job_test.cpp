@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <latch>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "app/library_list.h"
 #include "core/task_runner.h"
 #include "support/fake_clock.h"
+#include "support/gate.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 
@@ -40,24 +40,21 @@ using Names = std::vector<std::string>;
 class LibraryFilterJob : public ::testing::Test {
  protected:
   ~LibraryFilterJob() override {
-    open(job_gate_, job_gate_open_);
-    open(repaint_gate_, repaint_gate_open_);
+    job_gate_.open();
+    repaint_gate_.open();
     runner_.stop_and_join();
   }
 
-  static void open(std::latch& gate, bool& opened) {
-    if (!std::exchange(opened, true)) gate.count_down();
-  }
-  void open_jobs() { open(job_gate_, job_gate_open_); }
+  void open_jobs() { job_gate_.open(); }
 
   static LibraryList::Inputs inputs(std::shared_ptr<const LibrarySnapshot> lib, std::string search = "") {
     return LibraryList::Inputs{std::move(lib), std::move(search), LibraryFilter::All, {}, {}};
   }
 
-  std::latch job_gate_{1};
-  bool job_gate_open_ = false;
-  std::latch repaint_gate_{1};
-  bool repaint_gate_open_ = false;
+  // Not std::latch: its wait misses the wake-up now and then in the
+  // Windows build's C++ library (no futex there).
+  test::Gate job_gate_;
+  test::Gate repaint_gate_;
   std::atomic<bool> hold_repaint_{false};
   std::atomic<int> repaints_{0};
   std::atomic<int> jobs_started_{0};
@@ -129,7 +126,7 @@ TEST_F(LibraryFilterJob, ABusyJobTakesOnlyTheNewestInputsNext) {
   EXPECT_EQ(names(list_.rows(inputs(big, "beta"))), Names{"Alpha"}) << "delivered before \"beta\" came";
   EXPECT_EQ(names(list_.rows(inputs(big, "gamma"))), Names{"Alpha"});
   hold_repaint_ = false;
-  open(repaint_gate_, repaint_gate_open_);
+  repaint_gate_.open();
   EXPECT_TRUE(wait_until([&] { return runner_.running() == 0; }));
   EXPECT_EQ(names(list_.rows(inputs(big, "gamma"))), Names{"Gamma"});
   EXPECT_EQ(repaints_.load(), 2) << "\"beta\" was never filtered";

@@ -1,7 +1,9 @@
 # nginx serving a folder on a free port of 127.0.0.1, for the scripts that
 # run ludorin-tool against an HTTP server. Source it; not a test itself.
 #
-#   start_nginx ROOT WORKDIR   sets NGINX_PORT, NGINX_PID and NGINX_LOG
+#   start_nginx ROOT WORKDIR [CERT KEY]
+#                              sets NGINX_PORT, NGINX_PID and NGINX_LOG;
+#                              with a certificate and key it speaks TLS
 #   stop_nginx
 #
 # Each access log line: request, status, body bytes sent, Range header.
@@ -11,7 +13,11 @@ NGINX_PORT=
 NGINX_LOG=
 
 start_nginx() {
-  local root=$1 work=$2 candidate attempt give_up
+  local root=$1 work=$2 candidate attempt give_up tls= ssl=
+  if (($# >= 4)); then
+    ssl=" ssl"
+    tls="ssl_certificate $3; ssl_certificate_key $4;"
+  fi
   NGINX_LOG=$work/nginx-access.log
   # nginx cannot say which port it got, so it tries ports below the range
   # the system hands out for port 0 (where other tests' servers and all
@@ -34,7 +40,8 @@ http {
   scgi_temp_path $work/nginx-scgi;
   sendfile on;
   server {
-    listen 127.0.0.1:$candidate;
+    listen 127.0.0.1:$candidate$ssl;
+    $tls
     root $root;
   }
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # ludorin-tool.exe under Wine against a release the Linux ludorin-tool
 # published: verified from the folder given as a Windows path and served by
-# nginx on 127.0.0.1, refused after one changed byte, then installed over
-# HTTP into a folder with an umlaut, with the Windows build's files.
+# nginx on 127.0.0.1, installed over HTTP into a folder with an umlaut, with
+# the Windows build's files; refused from a TLS server the program does not
+# trust, and after one changed byte.
 #   wine_tool_roundtrip.sh LUDORIN_TOOL_EXE LINUX_LUDORIN_TOOL
 set -euo pipefail
 exe=$1
@@ -81,4 +82,21 @@ grep -q '"id":"sternfahrt"' <<< "$listed" || fail "list does not show the instal
 printf ' ' >> "$srv/sternfahrt/latest.json"
 expect_rejected "$(windows_path "$srv")"
 expect_rejected "$url"
+
+# TLS by name: a server whose certificate chains to none of the roots the
+# program carries is refused before any request (so the changed manifest is
+# never read).
+stop_nginx
+rm -f "$NGINX_LOG"
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj /CN=localhost \
+  -addext subjectAltName=DNS:localhost -keyout "$work/tls.key" -out "$work/tls.crt" >/dev/null 2>&1 ||
+  fail "openssl could not make a certificate"
+start_nginx "$srv" "$work" "$work/tls.crt" "$work/tls.key" || fail "nginx with TLS did not start"
+tls_url=https://localhost:$NGINX_PORT
+if out=$(win verify --server "$tls_url/" --id sternfahrt --key "$public" 2>&1); then
+  fail "a server with an untrusted certificate was accepted: $out"
+fi
+grep -q "^Fehler: $tls_url/sternfahrt/latest.json: .*UNTRUSTED_ROOT" <<< "$out" || fail "wrong TLS error: $out"
+[[ ! -s $NGINX_LOG ]] || fail "a request reached the untrusted server: $(cat "$NGINX_LOG")"
+
 echo "Windows tool round trip ok"
