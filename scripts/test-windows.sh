@@ -21,4 +21,7 @@ trap stop_wine EXIT
 setsid wineserver -p </dev/null >/dev/null 2>&1 &
 wine cmd /c exit >/dev/null 2>&1
 
-cd "$build" && ctest --output-on-failure -j "$(nproc)" "$@"
+# Wine now and then ends a test process before its main() runs (no output
+# at all, about once in a few hundred starts); a second attempt tells that
+# apart from a failing test, which fails again.
+cd "$build" && ctest --output-on-failure -j "$(nproc)" --repeat until-pass:2 "$@"
