@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "support/fake_clock.h"
 #include "support/gate.h"
+#include "support/library_entries.h"
 #include "support/local_http_server.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
@@ -17,17 +18,9 @@ namespace ludorin {
 namespace {
 
 using test::Gate;
+using test::installed;
 using test::OpenAtEnd;
 using test::wait_until;
-
-LibraryEntry installed(std::string id, std::string version, EntrySource source = EntrySource::Installed) {
-  LibraryEntry e;
-  e.id = id;
-  e.name = id;
-  e.version = std::move(version);
-  e.source = source;
-  return e;
-}
 
 class ServerTab : public ::testing::Test {
  protected:
