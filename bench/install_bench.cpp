@@ -12,6 +12,7 @@
 #include <fstream>
 #include <random>
 
+#include "bench/bench_support.h"
 #include "install/install_release.h"
 #include "server/sha256.h"
 
@@ -19,20 +20,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kFiles = 2000;
+using ludorin::bench::make_temp_root;
+using ludorin::bench::seconds_since;
 
-fs::path make_temp_root() {
-  std::string pattern = (fs::temp_directory_path() / "ludorin-install-bench-XXXXXX").string();
-  return ::mkdtemp(pattern.data());
-}
+constexpr int kFiles = 2000;
 
 void write_bytes(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void run(const std::string& command) {
@@ -44,7 +39,7 @@ void run(const std::string& command) {
 // two variants of one file for updates back and forth.
 class Fixture {
  public:
-  Fixture() : root_(make_temp_root()) {
+  Fixture() : root_(make_temp_root("install")) {
     std::mt19937_64 random(42);
     ludorin::PlatformBuild build{"bin/spiel", {}, {}};
     for (int i = 0; i < kFiles; ++i) {

@@ -12,16 +12,15 @@
 #include <fstream>
 #include <memory>
 
+#include "bench/bench_support.h"
 #include "library/scan.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path make_temp_root() {
-  std::string pattern = (fs::temp_directory_path() / "ludorin-scan-bench-XXXXXX").string();
-  return ::mkdtemp(pattern.data());
-}
+using ludorin::bench::make_temp_root;
+using ludorin::bench::seconds_since;
 
 void write_manifest(const fs::path& dir, int i) {
   std::ofstream(dir / "ludorin.toml") << fmt::format(
@@ -31,7 +30,7 @@ void write_manifest(const fs::path& dir, int i) {
 // Projects in a two-level tree, each with a manifest and a pruned "build"
 // folder, plus plain folders without manifests.
 fs::path make_tree(int projects) {
-  const fs::path root = make_temp_root();
+  const fs::path root = make_temp_root("scan");
   for (int i = 0; i < projects; ++i) {
     const fs::path dir = root / fmt::format("gruppe{}", i % 20) / fmt::format("projekt{}", i);
     fs::create_directories(dir / "build" / "tief");
@@ -64,7 +63,7 @@ constexpr int kWideGroups = 10, kWideShelves = 100, kWideLeaves = 100, kWideMani
 
 class WideTree {
  public:
-  WideTree() : root_(make_temp_root()) {
+  WideTree() : root_(make_temp_root("scan")) {
     int manifests = 0;
     for (int g = 0; g < kWideGroups; ++g)
       for (int s = 0; s < kWideShelves; ++s)
@@ -88,10 +87,6 @@ const WideTree& wide_tree() {
 
 // Mean wall time of one scan, kept for the comparison with find.
 double g_scan_seconds = 0;
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void BM_ScanWideTree(benchmark::State& state) {
   ludorin::Config config;

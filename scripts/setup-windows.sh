@@ -16,5 +16,6 @@ targets=("${@:2}")
 
 "$root/scripts/windows-deps.sh" "$build/deps"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-  -DLUDORIN_WINDOWS_DEPS="$build/deps" -DLUDORIN_BENCH=OFF -DCMAKE_BUILD_TYPE=Release
+  -DLUDORIN_WINDOWS_DEPS="$build/deps" -DLUDORIN_BENCH=OFF -DCMAKE_BUILD_TYPE=Release \
+  -DLUDORIN_UNITY=ON
 cmake --build "$build" -j "$(nproc)" ${targets[@]/#/--target=}

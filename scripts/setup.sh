@@ -19,5 +19,9 @@ packages=(
 
 "$root/scripts/install-packages.sh" "${packages[@]}"
 
-cmake -S "$root" -B "$build" -G Ninja
+# LUDORIN_UNITY=ON (CI) configures the folder for batched compiles; without
+# it, the folder keeps what it was configured with.
+unity=()
+[[ -z ${LUDORIN_UNITY:-} ]] || unity=(-DLUDORIN_UNITY="$LUDORIN_UNITY")
+cmake -S "$root" -B "$build" -G Ninja "${unity[@]}"
 cmake --build "$build" -j "$(nproc)"

@@ -48,48 +48,66 @@ jobs=$(nproc)
 cmake_cross=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release
   -DCMAKE_INSTALL_PREFIX="$prefix" -DLUDORIN_WINDOWS_DEPS="$prefix")
 
-# GLFW: its own CMake build.
-cmake -S glfw3-*/ -B build-glfw "${cmake_cross[@]}" -DGLFW_BUILD_EXAMPLES=OFF \
-  -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_DOCS=OFF >/dev/null
-cmake --build build-glfw -j "$jobs" >/dev/null
-cmake --install build-glfw >/dev/null
+# GLFW, then ImGui on top of it, then GoogleTest.
+build_glfw_imgui_gtest() {
+  cmake -S glfw3-*/ -B build-glfw "${cmake_cross[@]}" -DGLFW_BUILD_EXAMPLES=OFF \
+    -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_DOCS=OFF >/dev/null
+  cmake --build build-glfw -j "$jobs" >/dev/null
+  cmake --install build-glfw >/dev/null
 
-# ImGui has no build of its own: one static library of the core, the C++
-# string helpers and the two backends, headers laid out as Debian does.
-imgui=$(echo imgui-*/)
-mkdir -p build-imgui "$prefix/include/imgui/backends" "$prefix/include/imgui/misc/cpp"
-for source in imgui imgui_draw imgui_tables imgui_widgets imgui_demo misc/cpp/imgui_stdlib \
-  backends/imgui_impl_glfw backends/imgui_impl_opengl3; do
-  echo "$cxx -O2 -std=c++17 -I$imgui -I$prefix/include -c $imgui/$source.cpp -o build-imgui/${source//\//_}.o"
-done | xargs -P "$jobs" -I{} sh -c {}
-x86_64-w64-mingw32-ar rcs "$prefix/lib/libimgui.a" build-imgui/*.o
-cp "$imgui"/*.h "$prefix/include/imgui/"
-cp "$imgui"/backends/imgui_impl_glfw.h "$imgui"/backends/imgui_impl_opengl3*.h "$prefix/include/imgui/backends/"
-# Debian puts the string helpers beside imgui.h as well.
-cp "$imgui"/misc/cpp/imgui_stdlib.h "$prefix/include/imgui/misc/cpp/"
-cp "$imgui"/misc/cpp/imgui_stdlib.h "$prefix/include/imgui/"
+  # ImGui has no build of its own: one static library of the core, the C++
+  # string helpers and the two backends, headers laid out as Debian does.
+  local imgui source
+  imgui=$(echo imgui-*/)
+  mkdir -p build-imgui "$prefix/include/imgui/backends" "$prefix/include/imgui/misc/cpp"
+  for source in imgui imgui_draw imgui_tables imgui_widgets imgui_demo misc/cpp/imgui_stdlib \
+    backends/imgui_impl_glfw backends/imgui_impl_opengl3; do
+    echo "$cxx -O2 -std=c++17 -I$imgui -I$prefix/include -c $imgui/$source.cpp -o build-imgui/${source//\//_}.o"
+  done | xargs -P "$jobs" -I{} sh -c {}
+  x86_64-w64-mingw32-ar rcs "$prefix/lib/libimgui.a" build-imgui/*.o
+  cp "$imgui"/*.h "$prefix/include/imgui/"
+  cp "$imgui"/backends/imgui_impl_glfw.h "$imgui"/backends/imgui_impl_opengl3*.h "$prefix/include/imgui/backends/"
+  # Debian puts the string helpers beside imgui.h as well.
+  cp "$imgui"/misc/cpp/imgui_stdlib.h "$prefix/include/imgui/misc/cpp/"
+  cp "$imgui"/misc/cpp/imgui_stdlib.h "$prefix/include/imgui/"
+
+  # GoogleTest from the sources Debian installs with libgtest-dev.
+  cmake -S /usr/src/googletest -B build-gtest "${cmake_cross[@]}" >/dev/null
+  cmake --build build-gtest -j "$jobs" >/dev/null
+  cmake --install build-gtest >/dev/null
+}
 
 # libsodium: autotools.
-(cd libsodium-*/ && autoreconf -i >/dev/null 2>&1 &&
-  ./configure -q --host=x86_64-w64-mingw32 --prefix="$prefix" --disable-shared CC="$cc" >/dev/null &&
-  make -s -j "$jobs" >/dev/null 2>&1 && make -s install >/dev/null)
+build_sodium() {
+  cd libsodium-*/ && autoreconf -i >/dev/null 2>&1 &&
+    ./configure -q --host=x86_64-w64-mingw32 --prefix="$prefix" --disable-shared \
+      --disable-dependency-tracking CC="$cc" >/dev/null &&
+    make -s -j "$jobs" >/dev/null 2>&1 && make -s install >/dev/null
+}
 
 # libcurl over Schannel, nothing else optional; pkg-config must not find
 # the Linux zlib. Debian's last two patches only rename the library for its
 # GnuTLS and NSS flavours: undone, it is plain libcurl again.
-(cd curl-*/ && patch -R -s -p1 <debian/patches/99_nss.patch &&
-  patch -R -s -p1 <debian/patches/90_gnutls.patch && autoreconf -fi >/dev/null 2>&1 &&
-  PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig ./configure -q --host=x86_64-w64-mingw32 \
-    --prefix="$prefix" --disable-shared --with-schannel --disable-ldap --disable-ldaps \
-    --disable-manual --without-zlib --without-brotli --without-zstd --without-libidn2 \
-    --without-nghttp2 --without-libpsl CC="$cc" >/dev/null &&
-  make -s -j "$jobs" -C lib >/dev/null 2>&1 && make -s -C lib install >/dev/null &&
-  make -s -C include install >/dev/null && make -s install-pkgconfigDATA >/dev/null)
+build_curl() {
+  cd curl-*/ && patch -R -s -p1 <debian/patches/99_nss.patch &&
+    patch -R -s -p1 <debian/patches/90_gnutls.patch && autoreconf -fi >/dev/null 2>&1 &&
+    PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig ./configure -q --host=x86_64-w64-mingw32 \
+      --prefix="$prefix" --disable-shared --disable-dependency-tracking --with-schannel \
+      --disable-ldap --disable-ldaps --disable-manual --without-zlib --without-brotli \
+      --without-zstd --without-libidn2 --without-nghttp2 --without-libpsl CC="$cc" >/dev/null &&
+    make -s -j "$jobs" -C lib >/dev/null 2>&1 && make -s -C lib install >/dev/null &&
+    make -s -C include install >/dev/null && make -s install-pkgconfigDATA >/dev/null
+}
 
-# GoogleTest from the sources Debian installs with libgtest-dev.
-cmake -S /usr/src/googletest -B build-gtest "${cmake_cross[@]}" >/dev/null
-cmake --build build-gtest -j "$jobs" >/dev/null
-cmake --install build-gtest >/dev/null
+# The three are independent and spend much of their time in one-core steps
+# (autoreconf, configure), so they run side by side; a failure of any ends
+# the script at its wait.
+pids=()
+for step in build_glfw_imgui_gtest build_sodium build_curl; do
+  "$step" &
+  pids+=($!)
+done
+for pid in "${pids[@]}"; do wait "$pid"; done
 
 # cpp-httplib: the source package's single header (Debian's own is split
 # for its compiled library).

@@ -20,8 +20,6 @@ namespace ludorin::ui {
 
 namespace {
 
-void vertical_space(float height) { ImGui::Dummy(ImVec2(0.0f, height)); }
-
 // Selectable as wide as its text, for a row of choices.
 bool inline_selectable(const std::string& label, bool selected) {
   return ImGui::Selectable(label.c_str(), selected, 0, ImGui::CalcTextSize(label.c_str()));

@@ -19,8 +19,6 @@ namespace ludorin::ui {
 
 namespace {
 
-void vertical_space(float height) { ImGui::Dummy(ImVec2(0.0f, height)); }
-
 void text_strong(const char* text) {
   if (fonts().strong) ImGui::PushFont(fonts().strong);
   ImGui::TextUnformatted(text);

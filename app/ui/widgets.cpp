@@ -101,6 +101,8 @@ void heading_wrapped(std::string_view text) {
 
 float text_width(std::string_view text) { return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x; }
 
+void vertical_space(float height) { ImGui::Dummy(ImVec2(0.0f, height)); }
+
 namespace {
 
 int key_index(Key key) {

@@ -37,6 +37,8 @@ void heading(std::string_view text);
 void heading_wrapped(std::string_view text);
 // How wide the current font draws `text`.
 float text_width(std::string_view text);
+// Empty room of `height` pixels before the next item.
+void vertical_space(float height);
 
 // Keys the views answer to; pressed this frame (with repeat while held).
 enum class Key { Up, Down, Enter, Escape, F };

@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "core/config.h"
+#include "support/byte_sizes.h"
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
@@ -19,9 +20,9 @@ using test::FakeClock;
 using test::TempHome;
 using test::wait_until;
 
-constexpr std::uint64_t KiB = 1024;
-constexpr std::uint64_t MiB = 1024 * KiB;
-constexpr std::uint64_t GiB = 1024 * MiB;
+using test::GiB;
+using test::KiB;
+using test::MiB;
 
 // A request whose fetch list holds `fetch` bytes of a build of `full` bytes,
 // served from `server` (a folder).

@@ -9,6 +9,7 @@
 #include "platform/system.h"
 #include "support/fake_clock.h"
 #include "support/gate.h"
+#include "support/library_entries.h"
 #include "support/local_http_server.h"
 #include "support/run_tool.h"
 #include "support/temp_dir.h"
@@ -18,17 +19,9 @@ namespace ludorin {
 namespace {
 
 using test::Gate;
+using test::installed;
 using test::OpenAtEnd;
 using test::wait_until;
-
-LibraryEntry installed(std::string id, std::string version, EntrySource source = EntrySource::Installed) {
-  LibraryEntry e;
-  e.id = id;
-  e.name = id;
-  e.version = std::move(version);
-  e.source = source;
-  return e;
-}
 
 class ServerTab : public ::testing::Test {
  protected:

@@ -11,6 +11,7 @@
 #include "core/config.h"
 #include "app/ui/frame.h"
 #include "app/ui/headless_context.h"
+#include "support/byte_sizes.h"
 #include "support/fake_clock.h"
 #include "support/headless_frame.h"
 #include "support/temp_dir.h"
@@ -21,7 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::uint64_t MiB = 1024 * 1024;
+using test::MiB;
 
 std::shared_ptr<DownloadJob> job(std::string name, std::uint64_t fetch, std::uint64_t full, JobStatus status,
                                  std::uint64_t done, std::uint64_t number) {

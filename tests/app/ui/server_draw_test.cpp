@@ -10,6 +10,7 @@
 #include "app/ui/frame.h"
 #include "app/ui/headless_context.h"
 #include "support/fake_clock.h"
+#include "support/library_entries.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 
@@ -25,14 +26,7 @@ constexpr const char* kCatalog = R"({
   ]
 })";
 
-LibraryEntry installed(std::string id, std::string version) {
-  LibraryEntry e;
-  e.id = id;
-  e.name = id;
-  e.version = std::move(version);
-  e.source = EntrySource::Installed;
-  return e;
-}
+using test::installed;
 
 class ServerDraw : public ::testing::Test {
  protected:

@@ -9,7 +9,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const LaunchSettings kSettings{LinuxRunner::Auto, "", "prefixes"};
+const LaunchSettings kWindowsSettings{LinuxRunner::Auto, "", "prefixes"};
 
 // A folder written with "/" as manifests and settings often have it: the
 // exe joins on with a backslash and keeps its own separators.
@@ -24,7 +24,7 @@ TEST(PlanLaunchWindows, ExeBelowAFolderWrittenWithSlashes) {
   // Runners found on Linux never matter here.
   const RunnerAvailability runners{"umu-run", "wine"};
 
-  auto plan = plan_launch(entry, Os::Windows, kSettings, runners);
+  auto plan = plan_launch(entry, Os::Windows, kWindowsSettings, runners);
   ASSERT_TRUE(plan) << plan.error().text();
   EXPECT_EQ(plan->process.program, dir / "Stern" / "bin" / "spiel.exe");
   EXPECT_EQ(plan->process.workdir, dir / "Stern" / "bin");
@@ -32,7 +32,7 @@ TEST(PlanLaunchWindows, ExeBelowAFolderWrittenWithSlashes) {
   EXPECT_FALSE(plan->wine_prefix);
 
   entry.windows = LaunchTarget{"bin/fehlt.exe"};
-  plan = plan_launch(entry, Os::Windows, kSettings, runners);
+  plan = plan_launch(entry, Os::Windows, kWindowsSettings, runners);
   ASSERT_FALSE(plan);
   // Shown by Windows rules, whatever separators the folder and the entry use.
   const std::u8string shown = (dir / "Stern" / "bin" / "fehlt.exe").u8string();
