@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "server/proxy_cases.h"
 #include "support/fake_clock.h"
 #include "support/keep_alive_server.h"
 #include "support/local_http_server.h"
@@ -381,12 +382,7 @@ TEST(HttpClient, BodyCutShortIsAReadErrorWithoutTheUrl) {
 }
 
 TEST(HttpClient, ProxyFromTheEnvironmentInItsOrder) {
-  struct Case {
-    std::vector<std::pair<const char*, const char*>> env;
-    const char* proxy;
-    const char* no_proxy;
-  };
-  const Case cases[] = {
+  const test::ProxyCase cases[] = {
       {{}, "", ""},
       {{{"https_proxy", "http://s:1"}, {"HTTP_PROXY", "http://H:2"}}, "http://s:1", ""},
       {{{"all_proxy", "socks5://a:1"}, {"HTTPS_PROXY", "http://S:2"}}, "socks5://a:1", ""},
@@ -396,13 +392,7 @@ TEST(HttpClient, ProxyFromTheEnvironmentInItsOrder) {
   };
   // Both spellings of one name: tests/server/posix (Windows has one variable
   // for both).
-  for (const auto& c : cases) {
-    std::vector<std::unique_ptr<test::ScopedEnv>> env;
-    for (const auto& [name, value] : c.env) env.push_back(std::make_unique<test::ScopedEnv>(name, value));
-    const ProxySettings s = proxy_settings_from_environment();
-    EXPECT_EQ(s.proxy, c.proxy);
-    EXPECT_EQ(s.no_proxy, c.no_proxy);
-  }
+  test::expect_proxy_settings(cases);
 }
 
 TEST(HttpClient, RequestsGoThroughTheProxyUnlessTheHostIsExcepted) {
