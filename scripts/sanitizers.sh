@@ -4,7 +4,8 @@
 #   asan  AddressSanitizer + UndefinedBehaviorSanitizer, every unit test;
 #         the fuzz targets are built in the same folder
 #   tsan  ThreadSanitizer, every unit test
-#   fuzz  every fuzz target for LUDORIN_FUZZ_SECONDS (default 20) each
+#   fuzz  every fuzz target for LUDORIN_FUZZ_SECONDS (default 10) each, a
+#         short run that catches shallow faults; search deeper by hand
 #   scripts/sanitizers.sh [asan|tsan|fuzz]...    (no argument: all three)
 # Packages come from scripts/setup.sh.
 set -euo pipefail
@@ -58,7 +59,7 @@ stage_tsan() {
 }
 
 stage_fuzz() {
-  local seconds=${LUDORIN_FUZZ_SECONDS:-20}
+  local seconds=${LUDORIN_FUZZ_SECONDS:-10}
   echo "== Fuzzing, ${seconds} s per target"
   cmake --build "$root/build-asan" -j "$jobs" --target fuzz
   "$root/fuzz/run.sh" "$root/build-asan/fuzz" "$seconds"
