@@ -92,6 +92,9 @@ screenshot "$window" "${SMOKE_SHOT:-$SMOKE_TMP/downloads.png}"
 click_word "$window" "Server" top
 wait_for_words "$window" "Installiert"
 click_word "$window" "Bibliothek" top
+# Only the library has "Neu laden": until it shows, the words read may
+# still be the last tab's, and a click would land there.
+wait_for_words "$window" "laden"
 click_word "$window" "Sternfahrt" left
 wait_for_words "$window" "Deinstallieren"
 

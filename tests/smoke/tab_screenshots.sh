@@ -127,6 +127,9 @@ wait_for_words "$window" "Installiert" "Aktualisieren" "Gletscherpost"
 screenshot "$window" "$shots/server.png"
 
 click_word "$window" "Bibliothek" top
+# Only the library has "Neu laden": until it shows, the words read may
+# still be the last tab's, and a click would land there.
+wait_for_words "$window" "laden"
 click_word "$window" "Sternenfeld" left
 wait_for_words "$window" "Starten" "Spielzeit"
 xdotool mousemove --window "$window" 1 1
