@@ -54,6 +54,15 @@ Result<AttributeList> inherit_only(std::vector<HANDLE>& handles) {
   return list;
 }
 
+// cmd.exe in the system folder.
+Result<std::filesystem::path> command_interpreter() {
+  wchar_t folder[MAX_PATH];
+  const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
+  if (length == 0) return fail_last_error();
+  if (length >= MAX_PATH) return fail(system_error_text(ERROR_INSUFFICIENT_BUFFER));
+  return std::filesystem::path(std::wstring(folder, length)) / L"cmd.exe";
+}
+
 }  // namespace
 
 Result<Process> start_process(const ProcessRequest& request) {
@@ -63,7 +72,22 @@ Result<Process> start_process(const ProcessRequest& request) {
   std::error_code ec;
   const std::filesystem::path absolute = std::filesystem::absolute(request.program, ec);
   const std::filesystem::path& program = ec ? request.program : absolute;
-  std::wstring command_line = widen(windows_command_line(narrow(program.native()), request.args));
+  // A batch file runs in cmd.exe, named here so the system searches no path
+  // for it either, with a line cmd cannot misread.
+  std::filesystem::path application = program;
+  std::wstring command_line;
+  if (is_windows_batch_file(narrow(program.native()))) {
+    // cmd would start and only then find the script missing.
+    if (::GetFileAttributesW(program.c_str()) == INVALID_FILE_ATTRIBUTES) return fail_last_error();
+    auto line = windows_batch_command_line(narrow(program.native()), request.args);
+    if (!line) return fail(line.error());
+    auto cmd = command_interpreter();
+    if (!cmd) return fail(cmd.error());
+    application = *cmd;
+    command_line = widen(*line);
+  } else {
+    command_line = widen(windows_command_line(narrow(program.native()), request.args));
+  }
   std::wstring environment;
   if (!request.env.empty()) environment = environment_block(current_environment(), request.env);
 
@@ -88,7 +112,7 @@ Result<Process> start_process(const ProcessRequest& request) {
 
   PROCESS_INFORMATION started{};
   // The program is named on its own, so the system searches no path for it.
-  if (!::CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, attributes ? TRUE : FALSE, flags,
+  if (!::CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, attributes ? TRUE : FALSE, flags,
                         environment.empty() ? nullptr : environment.data(),
                         request.workdir.empty() ? nullptr : request.workdir.c_str(), &startup.StartupInfo, &started))
     return fail_last_error();
