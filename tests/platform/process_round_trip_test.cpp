@@ -37,14 +37,7 @@ TEST(ProcessRoundTrip, EveryArgumentArrivesAsItWas) {
       "-x=1",
   };
   test::TempDir dir;
-  const fs::path out = dir / "shown";
-  test::ScopedEnv target(test::kShowArgsOut, out.string().c_str());
-  auto process = start_process({test::show_args_program(), args, {}, {}});
-  ASSERT_TRUE(process) << process.error().text();
-  auto status = wait_for_process(*process);
-  ASSERT_TRUE(status) << status.error().text();
-  EXPECT_EQ(*status, 7);
-  auto shown = test::read_shown_args(out);
+  auto shown = test::run_and_read_shown({test::show_args_program(), args, {}, {}}, dir / "shown");
   ASSERT_TRUE(shown);
   ASSERT_EQ(shown->args.size(), args.size());
   for (std::size_t i = 0; i < args.size(); ++i) EXPECT_EQ(shown->args[i], args[i]) << "argument " << i;
@@ -54,18 +47,13 @@ TEST(ProcessRoundTrip, AddedVariablesAndTheWorkingDirectoryArrive) {
   test::TempDir dir;
   const fs::path workdir = dir / "Arbeitsordner";
   fs::create_directory(workdir);
-  const fs::path out = dir / "shown";
-  test::ScopedEnv target(test::kShowArgsOut, out.string().c_str());
   test::ScopedEnv inherited("LUDORIN_TEST_INHERITED", "geerbt");
   test::ScopedEnv replaced("LUDORIN_TEST_REPLACED", "alt");
   const std::map<std::string, std::string> added = {
       {"LUDORIN_TEST_ADDED", "neu mit Ümlaut"},
       {"LUDORIN_TEST_REPLACED", "ersetzt"},
   };
-  auto process = start_process({test::show_args_program(), {}, added, workdir});
-  ASSERT_TRUE(process) << process.error().text();
-  ASSERT_TRUE(wait_for_process(*process));
-  auto shown = test::read_shown_args(out);
+  auto shown = test::run_and_read_shown({test::show_args_program(), {}, added, workdir}, dir / "shown");
   ASSERT_TRUE(shown);
   EXPECT_TRUE(fs::equivalent(fs::path(shown->workdir), workdir)) << shown->workdir;
   const auto has = [&](const std::string& entry) {

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include <gtest/gtest.h>
+
 #include "support/temp_dir.h"
 
 namespace ludorin::test {
@@ -29,6 +31,19 @@ std::optional<ShownArgs> read_shown_args(const std::filesystem::path& file) {
   shown.args.assign(records.begin() + 2, records.begin() + 2 + static_cast<std::ptrdiff_t>(count));
   shown.env.assign(records.begin() + 2 + static_cast<std::ptrdiff_t>(count), records.end());
   return shown;
+}
+
+std::optional<ShownArgs> run_and_read_shown(const platform::ProcessRequest& request, const std::filesystem::path& out) {
+  ScopedEnv target(kShowArgsOut, out.string().c_str());
+  auto process = platform::start_process(request);
+  EXPECT_TRUE(process) << process.error().text();
+  if (!process) return std::nullopt;
+  auto status = platform::wait_for_process(*process);
+  EXPECT_TRUE(status) << status.error().text();
+  if (status) {
+    EXPECT_EQ(*status, 7);
+  }
+  return read_shown_args(out);
 }
 
 }  // namespace ludorin::test

@@ -81,14 +81,7 @@ fs::path passing_script(const test::TempDir& dir) {
 
 TEST(WindowsBatchProcess, AScriptGetsItsArgumentsAndNothingElseRuns) {
   test::TempDir dir;
-  const fs::path out = dir / "shown";
-  test::ScopedEnv target(test::kShowArgsOut, out.string().c_str());
-  auto process = start_process({passing_script(dir), kAwkward, {}, dir.path()});
-  ASSERT_TRUE(process) << process.error().text();
-  auto status = wait_for_process(*process);
-  ASSERT_TRUE(status) << status.error().text();
-  EXPECT_EQ(*status, 7);
-  auto shown = test::read_shown_args(out);
+  auto shown = test::run_and_read_shown({passing_script(dir), kAwkward, {}, dir.path()}, dir / "shown");
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->args, kAwkward);
   EXPECT_FALSE(fs::exists(dir / "eingeschleust.txt"));
