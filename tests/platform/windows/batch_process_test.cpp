@@ -42,15 +42,18 @@ std::vector<std::string> through_cmd(const test::TempDir& dir, const std::vector
   test::ScopedEnv target(test::kShowArgsOut, out.string().c_str());
   const std::string program = fs::path(test::show_args_program()).make_preferred().string();
   auto line = windows_batch_command_line(program, args);
-  EXPECT_TRUE(line);
+  EXPECT_TRUE(line) << line.error().text();
+  if (!line) return {};
   std::wstring wide = widen(*line);
   wchar_t system[MAX_PATH];
   const UINT length = ::GetSystemDirectoryW(system, MAX_PATH);
   const std::wstring cmd = std::wstring(system, length) + L"\\cmd.exe";
   STARTUPINFOW startup{sizeof startup};
   PROCESS_INFORMATION started{};
-  EXPECT_TRUE(::CreateProcessW(cmd.c_str(), wide.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.path().c_str(),
-                               &startup, &started));
+  const bool started_cmd = ::CreateProcessW(cmd.c_str(), wide.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                            dir.path().c_str(), &startup, &started);
+  EXPECT_TRUE(started_cmd) << ::GetLastError();
+  if (!started_cmd) return {};
   ::WaitForSingleObject(started.hProcess, INFINITE);
   ::CloseHandle(started.hThread);
   ::CloseHandle(started.hProcess);
