@@ -54,13 +54,6 @@ void append_batch_argument(std::string& out, std::string_view argument) {
   }
 }
 
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 }  // namespace
 
 std::string quote_windows_argument(std::string_view argument) {
@@ -100,12 +93,12 @@ std::string windows_command_line(std::string_view program, const std::vector<std
 
 bool is_windows_batch_file(std::string_view program) {
   const std::size_t end = program.find_last_not_of(". ");
-  if (end == std::string_view::npos) return false;
-  const std::string name = lower_ascii(program.substr(0, end + 1));
-  const auto ends_with = [&](std::string_view tail) {
-    return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
-  };
-  return ends_with(".bat") || ends_with(".cmd");
+  if (end == std::string_view::npos || end < 3) return false;
+  // The system compares extensions without regard to case.
+  std::string extension(program.substr(end - 3, 4));
+  for (char& c : extension)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return extension == ".bat" || extension == ".cmd";
 }
 
 Result<std::string> windows_batch_command_line(std::string_view script, const std::vector<std::string>& args) {
