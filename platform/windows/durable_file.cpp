@@ -29,7 +29,7 @@ Status rename_durably(const std::filesystem::path& from, const std::filesystem::
 }
 
 // A folder cannot be flushed on Windows without administrator rights;
-// renames write through instead (rename_durably, rename_path).
+// renames that must last go through rename_durably.
 void sync_folder(const std::filesystem::path&) {}
 
 }  // namespace ludorin::platform
