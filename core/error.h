@@ -46,12 +46,13 @@ class Error {
   std::vector<std::string> chain_;
 };
 
-// The system's description of a failure, as shown to the user.
-inline std::string os_error_text(const std::error_code& ec) {
-  return ec.message() + " (os error " + std::to_string(ec.value()) + ")";
-}
+// The system's description of a failure, as shown to the user: its text in
+// UTF-8 and the code. Each system's platform code gives the text, as Windows
+// words its own codes in the ANSI code page through std::error_code.
+std::string os_error_text(const std::error_code& ec);
+// An errno value (the C library's, on Windows too).
 inline std::string os_error_text(int errno_value) {
-  return os_error_text(std::error_code(errno_value, std::system_category()));
+  return os_error_text(std::error_code(errno_value, std::generic_category()));
 }
 
 template <class T>

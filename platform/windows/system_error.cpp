@@ -27,3 +27,14 @@ std::string last_error_text() { return system_error_text(::GetLastError()); }
 tl::unexpected<Error> fail_last_error() { return fail(last_error_text()); }
 
 }  // namespace ludorin::platform
+
+namespace ludorin {
+
+// The system's own codes in its wide text; the C library's errno values in
+// its text, which is ASCII.
+std::string os_error_text(const std::error_code& ec) {
+  if (ec.category() == std::system_category()) return platform::system_error_text(static_cast<unsigned long>(ec.value()));
+  return ec.message() + " (os error " + std::to_string(ec.value()) + ")";
+}
+
+}  // namespace ludorin

@@ -1,0 +1,12 @@
+#include <string>
+#include <system_error>
+
+#include "core/error.h"
+
+namespace ludorin {
+
+std::string os_error_text(const std::error_code& ec) {
+  return ec.message() + " (os error " + std::to_string(ec.value()) + ")";
+}
+
+}  // namespace ludorin
