@@ -76,17 +76,21 @@ Result<Process> start_process(const ProcessRequest& request) {
   // for it either, with a line cmd cannot misread.
   std::filesystem::path application = program;
   std::wstring command_line;
-  if (is_windows_batch_file(narrow(program.native()))) {
+  const std::string program_text = narrow(program.native());
+  if (is_windows_batch_file(program_text)) {
     // cmd would start and only then find the script missing.
     if (::GetFileAttributesW(program.c_str()) == INVALID_FILE_ATTRIBUTES) return fail_last_error();
-    auto line = windows_batch_command_line(narrow(program.native()), request.args);
+    // The script's name reaches cmd as text: one that UTF-8 cannot hold (a
+    // lone surrogate) would name another file there.
+    if (widen(program_text) != program.native()) return fail(system_error_text(ERROR_INVALID_NAME));
+    auto line = windows_batch_command_line(program_text, request.args);
     if (!line) return fail(line.error());
     auto cmd = command_interpreter();
     if (!cmd) return fail(cmd.error());
     application = *cmd;
     command_line = widen(*line);
   } else {
-    command_line = widen(windows_command_line(narrow(program.native()), request.args));
+    command_line = widen(windows_command_line(program_text, request.args));
   }
   std::wstring environment;
   if (!request.env.empty()) environment = environment_block(current_environment(), request.env);
