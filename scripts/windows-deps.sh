@@ -100,14 +100,17 @@ build_curl() {
 }
 
 # The three are independent and spend much of their time in one-core steps
-# (autoreconf, configure), so they run side by side; a failure of any ends
-# the script at its wait.
+# (autoreconf, configure), so they run side by side. All are waited for
+# before a failure ends the script, so none writes on into the prefix that
+# the next run starts by removing.
 pids=()
 for step in build_glfw_imgui_gtest build_sodium build_curl; do
   "$step" &
   pids+=($!)
 done
-for pid in "${pids[@]}"; do wait "$pid"; done
+failed=0
+for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+((failed == 0))
 
 # cpp-httplib: the source package's single header (Debian's own is split
 # for its compiled library).
