@@ -32,7 +32,7 @@ void draw_top_bar(App& app) {
   ImGui::SetNextWindowSize(ImVec2(vp->WorkSize.x, 0.0f));
   ImGui::Begin("##topbar", nullptr, kPanelFlags | ImGuiWindowFlags_AlwaysAutoResize);
   const TopBarView view = top_bar_view(app);
-  ImGui::Dummy(ImVec2(0, 4));
+  vertical_space(4);
   heading(view.heading);
   ImGui::SameLine(0, 16);
   // Body text sits centred on the heading's line.
@@ -53,7 +53,7 @@ void draw_top_bar(App& app) {
   } else {
     ImGui::NewLine();
   }
-  ImGui::Dummy(ImVec2(0, 2));
+  vertical_space(2);
   g_layout.top_height = ImGui::GetWindowHeight();
   ImGui::End();
   if (clicked) app.select_tab(*clicked);

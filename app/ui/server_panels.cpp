@@ -104,7 +104,7 @@ void draw_server_view(App& app) {
     for (std::size_t b = 0; b < view.blocks.size(); ++b) {
       const ServerBlock& block = view.blocks[b];
       ImGui::PushID(static_cast<int>(b));
-      ImGui::Dummy(ImVec2(0, 8));
+      vertical_space(8);
       server_line(block.server);
       if (block.error) {
         ImGui::PushStyleColor(ImGuiCol_Text, colour(kNoticeErrorColour));
