@@ -9,11 +9,9 @@ namespace {
 // cmd pairs a "%" with the next one to expand what lies between. "%cd:~,%"
 // (the current folder cut to nothing) expands to nothing, so after it a
 // "%" has no partner left and stays as written.
-void append_percent_safe(std::string& out, std::string_view text) {
-  for (const char c : text) {
-    out += c;
-    if (c == '%') out += "%cd:~,%";
-  }
+void append_percent_safe(std::string& out, char c) {
+  out += c;
+  if (c == '%') out += "%cd:~,%";
 }
 
 // Letters, digits and marks that mean nothing to cmd; every other ASCII
@@ -46,7 +44,7 @@ void append_batch_argument(std::string& out, std::string_view argument) {
       out += '"';
     }
     backslashes = 0;
-    append_percent_safe(out, std::string_view(&c, 1));
+    append_percent_safe(out, c);
   }
   if (quote) {
     out.append(backslashes, '\\');
@@ -109,7 +107,7 @@ Result<std::string> windows_batch_command_line(std::string_view script, const st
       return fail("argument " + std::to_string(i + 1) + " holds a line break, which a batch file cannot receive");
   // cmd drops the first and the last quote of what follows /c.
   std::string line = "cmd.exe /e:ON /v:OFF /d /c \"\"";
-  append_percent_safe(line, script);
+  for (const char c : script) append_percent_safe(line, c);
   line += '"';
   for (const auto& arg : args) {
     line += ' ';
