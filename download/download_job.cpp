@@ -50,6 +50,7 @@ void DownloadJob::end_transfer(double seconds) {
   std::lock_guard lock(speed_mutex_);
   active_seconds_ += seconds;
   speed_ = 0;
+  meter = {};
 }
 
 double smoothed_speed(double previous, double rate) { return previous == 0 ? rate : 0.4 * rate + 0.6 * previous; }

@@ -3,6 +3,7 @@
 // job's worker and the user interface.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -50,6 +51,16 @@ struct DownloadJob {
   void add_speed_window(std::uint64_t bytes, double seconds);
   // The end of a run: its transfer time is added and the speed drops to 0.
   void end_transfer(double seconds);
+
+  // The speed window and repaint timer of the current run, touched by the
+  // job's worker alone. They run across objects: a release of many small
+  // files is measured as one stream, not as pieces too short to time.
+  struct RunMeter {
+    bool started = false;
+    std::chrono::steady_clock::time_point window_start, last_repaint;
+    std::uint64_t window_bytes = 0;
+  };
+  RunMeter meter;
 
  private:
   friend class DownloadManager;

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <system_error>
 
+#include "core/format.h"
 #include "core/saturating.h"
 #include "download/fetch_object.h"
 #include "download/object_batch.h"
 #include "download/object_store.h"
 #include "install/install_release.h"
+#include "platform/utf8_path.h"
 #include "server/release_id.h"
 
 namespace ludorin {
@@ -35,8 +37,15 @@ DownloadManager::DownloadManager(SharedState& state, RunningIds& running_ids, st
       limiter_(clock_, options_.sleep) {
   if (!repaint_) repaint_ = [] {};
   if (!options_.installer)
-    options_.installer = [](const InstallRequest& request, const fs::path& folder) {
-      return install_release(request, folder);
+    options_.installer = [](const InstallRequest& request, const fs::path& folder, const FetchObject& fetch) {
+      return install_release(request, folder, fetch);
+    };
+  if (!options_.free_space)
+    options_.free_space = [](const fs::path& folder) -> Result<std::uint64_t> {
+      std::error_code ec;
+      const fs::space_info space = fs::space(folder, ec);
+      if (ec) return fail(platform::utf8_text(folder) + ": " + os_error_text(ec));
+      return static_cast<std::uint64_t>(space.available);
     };
   if (!options_.start_thread)
     options_.start_thread = [this](std::string name, TaskRunner::Job job) { tasks_.start(std::move(name), std::move(job)); };
@@ -284,15 +293,14 @@ void DownloadManager::wake_waiters() {
 Status DownloadManager::transfer(DownloadJob& job, const fs::path& folder, std::optional<platform::FileLock>& lock) {
   // The id names a folder that is removed as a whole later on.
   if (auto id = check_release_id(job.id); !id) return id;
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return fail(os_error_text(ec));
+  if (auto made = make_job_folder(folder); !made) return made;
   auto locked = platform::FileLock::try_lock(job_lock_path(folder));
-  if (!locked) return fail(locked.error());
+  if (!locked) return fail(platform::utf8_text(job_lock_path(folder)) + ": " + locked.error().text());
   if (!*locked) return fail(fmt::format("Download von {} läuft bereits in einem anderen Ludorin-Prozess", job.id));
   lock.emplace(std::move(**locked));
 
   job.done_bytes = present_bytes(job.request.fetch_list, folder);
+  if (auto room = check_free_space(job, folder); !room) return room;
   const TransferContext context = transfer_context();
   ObjectBatch verified(folder);
   Status fetched;
@@ -310,12 +318,34 @@ Status DownloadManager::transfer(DownloadJob& job, const fs::path& folder, std::
   return published;
 }
 
+// A disk that fills in the middle of a transfer leaves a partial file that
+// fills it to the last byte; better to say so before the first one.
+Status DownloadManager::check_free_space(const DownloadJob& job, const fs::path& folder) {
+  const std::uint64_t total = job.request.fetch_bytes();
+  const std::uint64_t present = job.done_bytes.load();
+  const std::uint64_t need = total > present ? total - present : 0;
+  if (need == 0) return {};
+  auto free = options_.free_space(folder);
+  if (!free) return fail(free.error());
+  if (*free >= need) return {};
+  return fail(fmt::format("Nicht genug Speicherplatz: {} benötigt, {} frei ({})", format_size(need), format_size(*free),
+                          platform::utf8_text(folder)));
+}
+
 JobStatus DownloadManager::install(DownloadJob& job, const fs::path& folder) {
   job.set_status({DownloadState::Installing});
   repaint_();
   if (running_ids_.lock()->contains(job.id))
     return {DownloadState::Failed, "Spiel läuft gerade. Bitte beenden und erneut versuchen."};
-  if (auto installed = options_.installer(job.request, folder); !installed)
+  // Content the current version should have supplied but does not hold
+  // intact is fetched like any other object.
+  const TransferContext context = transfer_context();
+  const FetchObject fetch = [&](const FileEntry& entry) -> Status {
+    ObjectBatch verified(folder);
+    if (auto fetched = fetch_object(context, job, entry, folder, verified); !fetched) return fetched;
+    return verified.publish();
+  };
+  if (auto installed = options_.installer(job.request, folder, fetch); !installed)
     return {DownloadState::Failed, installed.error().text()};
   remove_job_folder(folder);
   return {DownloadState::Done};

@@ -28,6 +28,7 @@
 #include "download/download_state.h"
 #include "download/speed_limiter.h"
 #include "download/transfer_context.h"
+#include "install/install_release.h"
 #include "install/plan_install.h"
 #include "launch/running_ids.h"
 #include "platform/file_lock.h"
@@ -35,7 +36,10 @@
 
 namespace ludorin {
 
-using Installer = std::function<Status(const InstallRequest&, const std::filesystem::path& job_folder)>;
+using Installer = std::function<Status(const InstallRequest&, const std::filesystem::path& job_folder,
+                                      const FetchObject& fetch)>;
+// Bytes free to this user on the file system that holds the folder.
+using FreeSpace = std::function<Result<std::uint64_t>(const std::filesystem::path&)>;
 
 struct DownloadManagerOptions {
   const Clock* clock = nullptr;  // null: the real clock
@@ -43,6 +47,7 @@ struct DownloadManagerOptions {
   // Where outcome records are saved; none: kept in memory only.
   std::optional<DataDir> state_file;
   Installer installer;                  // null: install_release
+  FreeSpace free_space;                 // null: what the system reports
   std::filesystem::path downloads_dir;  // the object store: {data dir}/downloads
   // How a limited transfer waits for the bucket to fill; null: it sleeps.
   Sleeper sleep;
@@ -112,6 +117,7 @@ class DownloadManager {
   void run_job(const std::shared_ptr<DownloadJob>& job, std::uint64_t run);
   bool admit(DownloadJob& job, std::uint64_t run);
   Status transfer(DownloadJob& job, const std::filesystem::path& folder, std::optional<platform::FileLock>& lock);
+  Status check_free_space(const DownloadJob& job, const std::filesystem::path& folder);
   JobStatus install(DownloadJob& job, const std::filesystem::path& folder);
   void record(const DownloadJob& job, bool ok);
   void leave_wait_queue(std::uint64_t run);

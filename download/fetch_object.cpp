@@ -13,6 +13,7 @@
 #include "download/object_store.h"
 #include "platform/append_file.h"
 #include "platform/input_file.h"
+#include "platform/utf8_path.h"
 #include "server/sha256.h"
 
 namespace ludorin {
@@ -39,13 +40,13 @@ std::string incomplete(const FileEntry& entry, std::uint64_t received) {
 // there is none to open. Reading stops once it is longer than the object:
 // such a file is thrown away anyway.
 Result<std::uint64_t> hash_partial(const fs::path& partial, Sha256& digest, std::uint64_t size) {
-  auto file = platform::InputFile::open(partial);
+  auto file = platform::InputFile::open(partial, platform::Links::Refuse);
   if (!file) return 0;
   auto buffer = std::make_unique<std::array<char, kHashBlock>>();
   std::uint64_t length = 0;
   while (length <= size) {
     auto n = file->read(buffer->data(), buffer->size());
-    if (!n) return fail(n.error());
+    if (!n) return fail(platform::utf8_text(partial) + ": " + n.error().text());
     if (*n == 0) break;
     digest.update(buffer->data(), *n);
     length += *n;
@@ -55,7 +56,7 @@ Result<std::uint64_t> hash_partial(const fs::path& partial, Sha256& digest, std:
 
 Status remove_file(const fs::path& path) {
   std::error_code ec;
-  if (!fs::remove(path, ec) && ec) return fail(os_error_text(ec));
+  if (!fs::remove(path, ec) && ec) return fail(platform::utf8_text(path) + ": " + os_error_text(ec));
   return {};
 }
 
@@ -90,13 +91,17 @@ class PartialWriter final : public ObjectSink {
 
   Status opened() override {
     auto file = platform::AppendFile::open(partial_);
-    if (!file) return fail(file.error());
+    if (!file) return fail(platform::utf8_text(partial_) + ": " + file.error().text());
     file_.emplace(std::move(*file));
     buffer_.clear();
     buffer_.reserve(kWriteBlock);
     unsynced_ = 0;
-    window_start_ = last_repaint_ = context_.clock.mono();
-    window_bytes_ = 0;
+    DownloadJob::RunMeter& meter = job_.meter;
+    if (!meter.started) {
+      meter.window_start = meter.last_repaint = context_.clock.mono();
+      meter.window_bytes = 0;
+      meter.started = true;
+    }
     return {};
   }
 
@@ -122,17 +127,18 @@ class PartialWriter final : public ObjectSink {
     received_ += n;
     job_.done_bytes += n;
     context_.bytes_this_run += n;
-    window_bytes_ += n;
+    DownloadJob::RunMeter& meter = job_.meter;
+    meter.window_bytes += n;
 
     const auto now = context_.clock.mono();
-    if (now - window_start_ >= kSpeedWindow) {
-      job_.add_speed_window(window_bytes_, std::chrono::duration<double>(now - window_start_).count());
-      window_start_ = now;
-      window_bytes_ = 0;
+    if (now - meter.window_start >= kSpeedWindow) {
+      job_.add_speed_window(meter.window_bytes, std::chrono::duration<double>(now - meter.window_start).count());
+      meter.window_start = now;
+      meter.window_bytes = 0;
     }
-    if (now - last_repaint_ >= kRepaintInterval) {
+    if (now - meter.last_repaint >= kRepaintInterval) {
       context_.repaint();
-      last_repaint_ = now;
+      meter.last_repaint = now;
     }
     return running();
   }
@@ -169,8 +175,6 @@ class PartialWriter final : public ObjectSink {
   std::optional<platform::AppendFile> file_;
   std::string buffer_;
   std::uint64_t unsynced_ = 0;
-  std::chrono::steady_clock::time_point window_start_, last_repaint_;
-  std::uint64_t window_bytes_ = 0;
 };
 
 }  // namespace
@@ -182,8 +186,10 @@ Status fetch_object(const TransferContext& context, DownloadJob& job, const File
   PartialWriter writer(context, job, entry, partial);
 
   while (true) {
-    std::error_code ec;
-    if (verified.holds(entry) || fs::is_regular_file(object, ec)) return {};
+    if (verified.holds(entry) || holds_file(object)) return {};
+    // Only files this program wrote are read or appended to.
+    if (auto cleared = clear_foreign_entry(object); !cleared) return cleared;
+    if (auto cleared = clear_foreign_entry(partial); !cleared) return cleared;
     writer.restart();
     auto length = hash_partial(partial, writer.digest(), entry.size);
     if (!length) return fail(length.error());
@@ -192,16 +198,22 @@ Status fetch_object(const TransferContext& context, DownloadJob& job, const File
     if (auto removed = remove_file(partial); !removed) return removed;
   }
 
+  if (entry.size == 0) {
+    // Nothing to fetch, but the object still needs its file.
+    if (auto created = platform::AppendFile::open(partial); !created)
+      return fail(platform::utf8_text(partial) + ": " + created.error().text());
+  }
   if (writer.received() < entry.size) {
     const std::string relative = job.id + "/objects/" + entry.sha256;
     const ServerAddress& server = job.request.server;
-    SourceEnd end = open_object_source(server, relative, writer.received(), context.http, writer);
+    SourceEnd end = open_object_source(server, relative, writer.received(), entry.size, context.http, writer);
     if (!end.status && !end.opened && end.cannot_continue && writer.received() > 0) {
-      // The server only sends whole objects: start over from byte 0, once.
+      // The server cannot continue this partial file: start over from byte
+      // 0, once.
       if (auto removed = remove_file(partial); !removed) return removed;
       subtract(job.done_bytes, writer.received());
       writer.restart();
-      end = open_object_source(server, relative, 0, context.http, writer);
+      end = open_object_source(server, relative, 0, entry.size, context.http, writer);
     }
     auto closed = writer.close();
     if (!end.status) return end.status;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,18 +41,32 @@ SourceEnd read_folder(const std::filesystem::path& folder, std::string_view rela
   }
 }
 
-SourceEnd read_http(const std::string& base_url, std::string_view relative, std::uint64_t offset, HttpClient& http,
-                    ObjectSink& sink) {
+std::optional<std::uint64_t> decimal(std::string_view text) {
+  std::uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+SourceEnd read_http(const std::string& base_url, std::string_view relative, std::uint64_t offset, std::uint64_t total,
+                    HttpClient& http, ObjectSink& sink) {
   const std::string url = base_url + "/" + std::string(relative);
   HttpHeaders headers;
   if (offset > 0) headers.emplace_back("Range", fmt::format("bytes={}-", offset));
 
   bool opened = false;
   bool refused = false;
+  bool wrong_range = false;
   std::optional<Error> sink_error;
   const HeadHandler head = [&](const HttpResponse& response) {
     if (offset > 0 && response.status != 206) {
       refused = true;
+      return false;
+    }
+    // Appending a piece from anywhere else would leave a partial file that
+    // is no longer a prefix of the object, and every retry would fail.
+    if (offset > 0 && !range_continues(response.header("Content-Range").value_or(""), offset, total)) {
+      wrong_range = true;
       return false;
     }
     opened = true;
@@ -76,6 +91,7 @@ SourceEnd read_http(const std::string& base_url, std::string_view relative, std:
 
   auto response = http.get(url, headers, body, head, control);
   if (refused) return {fail(std::string(kNoRangeSupport)), false, true};
+  if (wrong_range) return {fail(std::string(kWrongRange)), false, true};
   if (sink_error) return {fail(*sink_error), opened};
   if (!response) {
     // "Range Not Satisfiable": whatever the server holds now, this partial
@@ -85,6 +101,8 @@ SourceEnd read_http(const std::string& base_url, std::string_view relative, std:
     Error error = response.error();
     if (is_stall_error(error))
       error = error.wrap(fmt::format("Server sendet keine Daten mehr ({})", timeout_text(http.stall_timeout())));
+    else if (is_slow_error(error))
+      error = error.wrap(fmt::format("Server sendet zu langsam ({})", http.slow_rule_text()));
     return {fail(std::move(error)), opened};
   }
   return {{}, opened};
@@ -92,10 +110,25 @@ SourceEnd read_http(const std::string& base_url, std::string_view relative, std:
 
 }  // namespace
 
+bool range_continues(std::string_view content_range, std::uint64_t offset, std::uint64_t total) {
+  std::string_view rest = content_range;
+  if (!rest.starts_with("bytes ")) return false;
+  rest.remove_prefix(6);
+  const std::size_t dash = rest.find('-');
+  const std::size_t slash = rest.find('/');
+  if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash) return false;
+  const auto first = decimal(rest.substr(0, dash));
+  if (!first || *first != offset) return false;
+  const std::string_view length = rest.substr(slash + 1);
+  if (length == "*") return true;
+  const auto whole = decimal(length);
+  return whole && *whole == total;
+}
+
 SourceEnd open_object_source(const ServerAddress& server, std::string_view relative, std::uint64_t offset,
-                             HttpClient& http, ObjectSink& sink) {
+                             std::uint64_t total, HttpClient& http, ObjectSink& sink) {
   if (server.kind == ServerAddress::Kind::Folder) return read_folder(server.folder, relative, offset, sink);
-  return read_http(server.base_url, relative, offset, http, sink);
+  return read_http(server.base_url, relative, offset, total, http, sink);
 }
 
 }  // namespace ludorin

@@ -45,12 +45,22 @@ struct SourceEnd {
 
 inline constexpr std::string_view kNoRangeSupport = "Server unterstützt kein Fortsetzen (HTTP-Range)";
 
-// Opens `relative` ("{id}/objects/{sha256}") of the server at `offset`
-// and reads it to its end into the sink. A folder server's path passes the
-// release path rule first. An HTTP request that receives nothing for the
-// client's stall timeout fails with "Server sendet keine Daten mehr ({t})"
-// and the client's error as its cause.
+// Opens `relative` ("{id}/objects/{sha256}", `total` bytes long) of the
+// server at `offset` and reads it to its end into the sink. A folder
+// server's path passes the release path rule first. An HTTP request that
+// receives nothing for the client's stall timeout fails with "Server sendet
+// keine Daten mehr ({t})", one that stays below the client's least rate with
+// "Server sendet zu langsam ({rule})", each with the client's error as its
+// cause. A partial reply that does not start at `offset` of an object of
+// `total` bytes (its Content-Range) cannot continue the partial file.
 SourceEnd open_object_source(const ServerAddress& server, std::string_view relative, std::uint64_t offset,
-                             HttpClient& http, ObjectSink& sink);
+                             std::uint64_t total, HttpClient& http, ObjectSink& sink);
+
+// Whether a Content-Range value ("bytes 100-199/200", the total may be "*")
+// starts at `offset` and, where it says so, belongs to an object of `total`
+// bytes.
+bool range_continues(std::string_view content_range, std::uint64_t offset, std::uint64_t total);
+
+inline constexpr std::string_view kWrongRange = "Server setzt an der falschen Stelle fort (Content-Range)";
 
 }  // namespace ludorin

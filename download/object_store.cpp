@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/saturating.h"
+#include "platform/path_kind.h"
 #include "platform/utf8_path.h"
 
 namespace ludorin {
@@ -23,24 +24,46 @@ fs::path partial_path(const fs::path& job_folder, const FileEntry& entry) {
 
 fs::path job_lock_path(const fs::path& job_folder) { return job_folder / "lock"; }
 
+Status make_job_folder(const fs::path& job_folder) {
+  auto kind = platform::path_kind(job_folder);
+  if (!kind) return fail(platform::utf8_text(job_folder) + ": " + kind.error().text());
+  if (*kind == platform::PathKind::Dir) return {};
+  if (*kind != platform::PathKind::Missing)
+    if (auto removed = platform::remove_tree(job_folder); !removed) return removed;
+  std::error_code ec;
+  fs::create_directories(job_folder, ec);
+  if (ec) return fail(platform::utf8_text(job_folder) + ": " + os_error_text(ec));
+  return {};
+}
+
+Status clear_foreign_entry(const fs::path& path) {
+  auto kind = platform::path_kind(path);
+  if (!kind) return fail(platform::utf8_text(path) + ": " + kind.error().text());
+  if (*kind == platform::PathKind::Missing || *kind == platform::PathKind::File) return {};
+  return platform::remove_tree(path);
+}
+
+bool holds_file(const fs::path& path) {
+  auto kind = platform::path_kind(path);
+  return kind && *kind == platform::PathKind::File;
+}
+
 std::uint64_t present_bytes(const std::vector<FileEntry>& files, const fs::path& job_folder) {
   std::uint64_t total = 0;
   for (const FileEntry& entry : files) {
-    std::error_code ec;
-    if (fs::is_regular_file(object_path(job_folder, entry), ec)) {
+    if (holds_file(object_path(job_folder, entry))) {
       total = saturating_add(total, entry.size);
       continue;
     }
-    const std::uint64_t partial = fs::file_size(partial_path(job_folder, entry), ec);
-    if (!ec) total = saturating_add(total, std::min(partial, entry.size));
+    const fs::path partial = partial_path(job_folder, entry);
+    std::error_code ec;
+    const std::uint64_t length = holds_file(partial) ? fs::file_size(partial, ec) : 0;
+    if (!ec) total = saturating_add(total, std::min(length, entry.size));
   }
   return total;
 }
 
-void remove_job_folder(const fs::path& job_folder) {
-  std::error_code ec;
-  fs::remove_all(job_folder, ec);
-}
+void remove_job_folder(const fs::path& job_folder) { (void)platform::remove_tree(job_folder); }
 
 void remove_released_job_folder(const fs::path& job_folder) {
   std::error_code ec;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/error.h"
 #include "server/release.h"
 
 namespace ludorin {
@@ -17,6 +18,17 @@ std::filesystem::path object_path(const std::filesystem::path& job_folder, const
 std::filesystem::path partial_path(const std::filesystem::path& job_folder, const FileEntry& entry);
 // The lock file every process holds while it works in the folder.
 std::filesystem::path job_lock_path(const std::filesystem::path& job_folder);
+
+// The job folder as a real folder, created when missing. A link or a file
+// at its name was not made here and goes first (a link as a link), so that
+// objects and the lock never land where it points.
+Status make_job_folder(const std::filesystem::path& job_folder);
+// Nothing but a regular file may stand at an object's or a partial file's
+// name: a link, a pipe, a device or a folder there is removed (a link as a
+// link, never its target), and the transfer starts afresh.
+Status clear_foreign_entry(const std::filesystem::path& path);
+// A regular file (not a link) stands at the name.
+bool holds_file(const std::filesystem::path& path);
 
 // Bytes of `files` already in the folder: an object counts whole, a
 // partial file with its length but never more than the object's size.

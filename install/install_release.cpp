@@ -1,26 +1,36 @@
 #include "install/install_release.h"
 
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/atomic_file.h"
+#include "core/text.h"
 #include "install/installed_index.h"
 #include "library/manifest_writer.h"
 #include "platform/dir_walk.h"
 #include "platform/durable_file.h"
 #include "platform/file_copy.h"
+#include "platform/input_file.h"
+#include "platform/new_file.h"
+#include "platform/path_kind.h"
 #include "platform/rename_path.h"
 #include "platform/utf8_path.h"
 #include "server/release_id.h"
 #include "server/safe_path.h"
+#include "server/sha256.h"
 
 namespace ludorin {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr std::size_t kCopyBlock = 256 * 1024;
+constexpr std::string_view kChanged = "Inhalt passt nicht zur Prüfsumme des Releases";
 
 tl::unexpected<Error> fail_os(const std::error_code& ec) { return fail(os_error_text(ec)); }
 
@@ -61,11 +71,12 @@ void list_regular_files(const platform::DirHandle& dir, const fs::path& prefix, 
 class Installer {
  public:
   Installer(const InstallRequest& request, const PlatformBuild& build, const fs::path& job_folder,
-            const RenameFolder& rename)
+            const RenameFolder& rename, const FetchObject& fetch)
       : request_(request),
         build_(build),
         job_folder_(job_folder),
         rename_(rename),
+        fetch_(fetch),
         folders_(install_folders(request.install_dir, request.release.id)) {}
 
   Status run() {
@@ -133,24 +144,83 @@ class Installer {
   }
 
   Status place_file(const FileEntry& file, const fs::path& destination) {
+    auto from_store = place_object(file, destination);
+    if (!from_store) return fail(from_store.error());
+    if (*from_store) return {};
+    const auto current = current_paths_.find(file.sha256);
+    if (current == current_paths_.end()) return fail("Datei fehlt: " + file.path);
+    auto current_rel = safe_relative_path(current->second);
+    if (!current_rel) return fail(current_rel.error());
+    auto copied = copy_verified(*current_rel, destination, file);
+    if (!copied) return fail("Kopieren von " + file.path, copied.error());
+    if (!copied->unusable) return {};
+    // The current version's file is not what its index says (changed,
+    // gone, or a link): the content comes from the server after all.
+    if (!fetch_) return fail("Kopieren von " + file.path, *copied->unusable);
+    if (auto fetched = fetch_(file); !fetched) return fetched;
+    auto placed = place_object(file, destination);
+    if (!placed) return fail(placed.error());
+    if (*placed) return {};
+    return fail("Datei fehlt: " + file.path);
+  }
+
+  // The file from the job's objects; false when the job folder has none.
+  Result<bool> place_object(const FileEntry& file, const fs::path& destination) {
     const fs::path object = job_folder_ / file.sha256;
-    std::error_code ec;
-    if (fs::is_regular_file(object, ec)) {
+    auto kind = platform::path_kind(object);
+    if (kind && *kind == platform::PathKind::File) {
       // The first use may share the object's storage: the job folder goes
       // once the install is done. Later uses are copies, so that no two
       // installed files are one.
       if (linked_objects_.insert(file.sha256).second) {
         auto placed = platform::link_or_copy(object, destination);
         if (!placed) return fail("Kopieren von " + file.path, placed.error());
-        return {};
+        return true;
       }
-      return copy_into_place(object, destination, file.path);
+      if (auto copied = copy_into_place(object, destination, file.path); !copied) return fail(copied.error());
+      return true;
     }
-    const auto current = current_paths_.find(file.sha256);
-    if (current == current_paths_.end()) return fail("Datei fehlt: " + file.path);
-    auto current_rel = safe_relative_path(current->second);
-    if (!current_rel) return fail(current_rel.error());
-    return copy_into_place(folders_.target / *current_rel, destination, file.path);
+    return false;
+  }
+
+  // Copies the current version's file at `rel` to `destination` with its
+  // permissions, hashing what it reads. `unusable` says why, with nothing
+  // left at `destination`, when the file cannot be read as a plain file or
+  // does not match `file`.
+  struct CurrentCopy {
+    std::optional<Error> unusable;
+  };
+  Result<CurrentCopy> copy_verified(const fs::path& rel, const fs::path& destination, const FileEntry& file) {
+    auto source = platform::InputFile::open_below(folders_.target, rel);
+    if (!source) return CurrentCopy{source.error()};
+    std::error_code ec;
+    fs::remove(destination, ec);
+    auto out = platform::NewFile::create(destination, source->permissions());
+    if (!out) return fail(out.error());
+    Sha256 digest;
+    std::uint64_t size = 0;
+    auto buffer = std::make_unique<char[]>(kCopyBlock);
+    std::optional<Error> unusable;
+    while (!unusable) {
+      auto n = source->read(buffer.get(), kCopyBlock);
+      if (!n) unusable = n.error();
+      else if (*n == 0) break;
+      else if ((size += *n) > file.size) unusable = Error(std::string(kChanged));
+      else if (auto written = out->write(std::string_view(buffer.get(), *n)); !written) {
+        fs::remove(destination, ec);
+        return fail(written.error());
+      } else {
+        digest.update(buffer.get(), *n);
+      }
+    }
+    if (!unusable && (size != file.size || !ascii_iequals(finish_hex(digest), file.sha256))) unusable = Error(std::string(kChanged));
+    if (unusable) {
+      fs::remove(destination, ec);
+      return CurrentCopy{std::move(unusable)};
+    }
+    // The umask must not take an executable bit off a program.
+    fs::permissions(destination, fs::perms(source->permissions()), fs::perm_options::replace, ec);
+    return CurrentCopy{};
   }
 
   static Status copy_into_place(const fs::path& source, const fs::path& destination, const std::string& path) {
@@ -237,6 +307,7 @@ class Installer {
   const PlatformBuild& build_;
   const fs::path job_folder_;
   const RenameFolder& rename_;
+  const FetchObject& fetch_;
   const InstallFolders folders_;
   std::optional<InstalledIndex> index_;
   std::map<std::string, std::string> current_paths_;  // digest -> path in the current version
@@ -252,17 +323,18 @@ InstallFolders install_folders(const fs::path& install_dir, std::string_view id)
           platform::join_utf8(install_dir, name + ".old"), platform::join_utf8(install_dir, name + ".swap")};
 }
 
-Status install_release(const InstallRequest& request, const fs::path& job_folder) {
-  return install_release(request, job_folder, platform::rename_path);
+Status install_release(const InstallRequest& request, const fs::path& job_folder, const FetchObject& fetch) {
+  return install_release(request, job_folder, platform::rename_path, fetch);
 }
 
-Status install_release(const InstallRequest& request, const fs::path& job_folder, const RenameFolder& rename) {
+Status install_release(const InstallRequest& request, const fs::path& job_folder, const RenameFolder& rename,
+                       const FetchObject& fetch) {
   // The id names folders next to other entries' folders.
   if (auto id = check_release_id(request.release.id); !id) return id;
   const auto build = request.release.platforms.find(request.platform);
   if (build == request.release.platforms.end())
     return fail(std::string("Kein Build für dieses Betriebssystem auf dem Server"));
-  return Installer(request, build->second, job_folder, rename).run();
+  return Installer(request, build->second, job_folder, rename, fetch).run();
 }
 
 }  // namespace ludorin

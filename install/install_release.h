@@ -22,16 +22,25 @@ struct InstallFolders {
 };
 InstallFolders install_folders(const std::filesystem::path& install_dir, std::string_view id);
 
+// Brings the verified object of a file into the job folder, for content the
+// current version was meant to supply but does not hold intact.
+using FetchObject = std::function<Status(const FileEntry&)>;
+
 // Builds the request's version from the objects in `job_folder` and the
 // current version's unchanged files, carries over files the user created,
 // and puts it in place of the current version, which becomes "{id}.old".
-Status install_release(const InstallRequest& request, const std::filesystem::path& job_folder);
+// A file taken from the current version is read without following links
+// and hashed while it is copied; one that does not match the digest it is
+// installed under is fetched through `fetch` instead (without it, the
+// install ends with "Datei der installierten Version ist verändert: {path}").
+Status install_release(const InstallRequest& request, const std::filesystem::path& job_folder,
+                       const FetchObject& fetch = {});
 
 // The renames of the folder exchange; replaceable so that a test can make
 // one fail the way a file held open makes it fail on Windows.
 using RenameFolder = std::function<void(const std::filesystem::path& from, const std::filesystem::path& to,
                                         std::error_code& ec)>;
 Status install_release(const InstallRequest& request, const std::filesystem::path& job_folder,
-                       const RenameFolder& rename);
+                       const RenameFolder& rename, const FetchObject& fetch = {});
 
 }  // namespace ludorin

@@ -11,6 +11,8 @@ namespace ludorin::platform {
 // write lands after what is already there.
 class AppendFile {
  public:
+  // A link at `path` is never followed and anything but a regular file
+  // (a pipe, a device, a folder) is refused without waiting for it.
   // Errors carry the system's description only.
   static Result<AppendFile> open(const std::filesystem::path& path);
 

@@ -12,16 +12,26 @@
 
 namespace ludorin::platform {
 
+// Whether a link at the file's own name is followed; a refused link fails
+// the open like any other non-regular file.
+enum class Links { Follow, Refuse };
+
 class InputFile {
  public:
-  // Links are followed. Errors carry the system's description only.
-  static Result<InputFile> open(const std::filesystem::path& path);
+  // Errors carry the system's description only.
+  static Result<InputFile> open(const std::filesystem::path& path, Links links = Links::Follow);
+  // `relative` below `folder`, with no link followed on the way from the
+  // folder down nor at the file itself: what a version folder holds is
+  // read, never what a link in it leads to.
+  static Result<InputFile> open_below(const std::filesystem::path& folder, const std::filesystem::path& relative);
 
   InputFile(InputFile&& other) noexcept;
   InputFile& operator=(InputFile&&) = delete;
   InputFile(const InputFile&) = delete;
   ~InputFile();
 
+  // The permission bits (Windows: 0666, it has no modes).
+  unsigned permissions() const;
   // Moves the read position to `offset` bytes from the start.
   Status seek(std::uint64_t offset);
   // Up to `size` bytes; 0 at the end of the file.

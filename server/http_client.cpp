@@ -85,6 +85,14 @@ struct Transfer {
   std::chrono::steady_clock::time_point last_byte;
   curl_off_t last_body_total = 0;
   bool stalled = false;
+  // The least-rate rule: bytes of head and body since the window started.
+  std::uint64_t least_bytes_per_window = 0;
+  std::chrono::milliseconds slow_window{0};
+  std::chrono::steady_clock::time_point window_start;
+  std::uint64_t window_bytes = 0;
+  bool too_slow = false;
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  bool timed_out = false;
   bool out_of_memory = false;
   // An exception of a handler, thrown on once curl has returned: it must
   // never unwind through curl's own frames.
@@ -99,6 +107,7 @@ struct Transfer {
 };
 
 std::size_t take_header(Transfer& t, char* data, std::size_t n) {
+  t.window_bytes += n;
   const std::string_view line(data, n);
   if (line.starts_with("HTTP/")) {
     // A new response (after a redirect or an interim 1xx).
@@ -139,6 +148,7 @@ std::size_t take_header(Transfer& t, char* data, std::size_t n) {
 }
 
 std::size_t take_body(Transfer& t, char* data, std::size_t n) {
+  t.window_bytes += n;
   if (t.body != nullptr && *t.body && !(*t.body)(std::string_view(data, n))) {
     t.stopped = true;
     return 0;
@@ -152,6 +162,7 @@ std::size_t take_body(Transfer& t, char* data, std::size_t n) {
 // silence, so the stall clock starts when the work is done.
 template <class Work>
 std::size_t guarded(Transfer& t, Work work) {
+  const auto before = std::chrono::steady_clock::now();
   std::size_t taken = 0;
   try {
     taken = work();
@@ -161,6 +172,7 @@ std::size_t guarded(Transfer& t, Work work) {
     t.exception = std::current_exception();
   }
   t.last_byte = std::chrono::steady_clock::now();
+  t.window_start += t.last_byte - before;
   return taken;
 }
 
@@ -198,12 +210,36 @@ int on_progress(void* user, curl_off_t body_total, curl_off_t, curl_off_t, curl_
     t.last_body_total = body_total;
     t.last_byte = now;
   }
+  if (t.deadline && now >= *t.deadline) {
+    t.timed_out = true;
+    return 1;
+  }
+  if (now - t.window_start >= t.slow_window) {
+    if (t.window_bytes < t.least_bytes_per_window) {
+      t.too_slow = true;
+      return 1;
+    }
+    t.window_start = now;
+    t.window_bytes = 0;
+  }
   if (now - t.last_byte < t.stall_timeout) return 0;
   t.stalled = true;
   return 1;
 }
 
 constexpr std::string_view kStallCause = "io: no data received for ";
+constexpr std::string_view kSlowCause = "io: less than ";
+constexpr std::string_view kTimeLimitCause = "io: no complete answer within ";
+
+std::string rate_text(std::uint64_t bytes_per_second) {
+  if (bytes_per_second % 1024 == 0) return fmt::format("{} KiB/s", bytes_per_second / 1024);
+  return fmt::format("{} B/s", bytes_per_second);
+}
+
+// curl refuses a head line it will not hold with an out-of-memory code.
+bool is_oversized_header(CURLcode rc, const char* error_buffer) {
+  return rc == CURLE_OUT_OF_MEMORY && std::string_view(error_buffer).find("header") != std::string_view::npos;
+}
 
 bool is_tls_failure(CURLcode rc) {
   switch (rc) {
@@ -444,6 +480,18 @@ bool is_stall_error(const Error& error) {
   return !error.chain().empty() && error.chain().back().starts_with(kStallCause);
 }
 
+bool is_slow_error(const Error& error) {
+  return !error.chain().empty() && error.chain().back().starts_with(kSlowCause);
+}
+
+bool is_time_limit_error(const Error& error) {
+  return !error.chain().empty() && error.chain().back().starts_with(kTimeLimitCause);
+}
+
+std::string HttpClient::slow_rule_text() const {
+  return fmt::format("unter {} seit {}", rate_text(options_.least_bytes_per_second), timeout_text(options_.slow_window));
+}
+
 std::string timeout_text(std::chrono::milliseconds limit) {
   if (limit.count() % 1000 == 0) return fmt::format("{} s", limit.count() / 1000);
   return fmt::format("{} ms", limit.count());
@@ -486,7 +534,11 @@ Result<HttpResponse> HttpClient::perform(const std::string& url, const HttpHeade
   transfer.head = &head;
   transfer.control = &control;
   transfer.stall_timeout = options_.stall_timeout;
-  transfer.last_byte = std::chrono::steady_clock::now();
+  transfer.last_byte = transfer.window_start = std::chrono::steady_clock::now();
+  transfer.slow_window = options_.slow_window;
+  transfer.least_bytes_per_window = options_.least_bytes_per_second *
+                                    static_cast<std::uint64_t>(options_.slow_window.count()) / 1000;
+  if (control.time_limit.count() > 0) transfer.deadline = transfer.last_byte + control.time_limit;
 
   for (const auto& [name, value] : request_headers) {
     curl_slist* extended = curl_slist_append(easy.headers, (name + ": " + value).c_str());
@@ -537,9 +589,15 @@ Result<HttpResponse> HttpClient::perform(const std::string& url, const HttpHeade
   const CURLcode rc = curl_easy_perform(h);
   if (rc == CURLE_OK) easy.keep_connection();
   if (transfer.exception) std::rethrow_exception(transfer.exception);
-  // A failure before the final head names the URL; one in the body does not.
+  // A failure before the final head names the URL, and the address a
+  // redirect led to where that is where it failed; one in the body does not.
   auto failed = [&](std::string cause) {
     if (transfer.head_done) return fail(Error(std::move(cause)));
+    char* effective = nullptr;
+    curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective);
+    const bool about_the_redirect = cause == "too many redirects" || cause == "redirect failed";
+    if (effective != nullptr && url != effective && !about_the_redirect)
+      return fail(url, Error("redirect to " + std::string(effective), Error(std::move(cause))));
     return fail(url, Error(std::move(cause)));
   };
   if (transfer.out_of_memory) return failed("io: out of memory");
@@ -550,6 +608,11 @@ Result<HttpResponse> HttpClient::perform(const std::string& url, const HttpHeade
     return std::move(transfer.response);
   }
   if (transfer.stalled) return failed(std::string(kStallCause) + timeout_text(options_.stall_timeout));
+  if (transfer.too_slow)
+    return failed(fmt::format("{}{} for {}", kSlowCause, rate_text(options_.least_bytes_per_second),
+                              timeout_text(options_.slow_window)));
+  if (transfer.timed_out) return failed(std::string(kTimeLimitCause) + timeout_text(control.time_limit));
+  if (is_oversized_header(rc, error_buffer)) return failed(std::string("protocol: header too large (") + error_buffer + ")");
   if (rc != CURLE_OK)
     return failed(describe_failure(rc, error_buffer, transfer.following && !transfer.head_done, h));
   if (!transfer.head_done) {
@@ -569,14 +632,16 @@ HttpClient& shared_http_client() {
   return *client;
 }
 
-Result<std::string> http_get_whole(HttpClient& client, const std::string& url, std::size_t limit) {
+Result<std::string> http_get_whole(HttpClient& client, const std::string& url, std::size_t limit,
+                                   std::function<bool()> abort) {
   std::string bytes;
   const BodySink sink = [&](std::string_view piece) {
     const std::size_t room = limit - bytes.size();
     bytes.append(piece.substr(0, room));
     return bytes.size() < limit;
   };
-  auto response = client.get(url, {}, sink);
+  const HttpRequestControl control{.abort = std::move(abort), .time_limit = client.whole_file_limit()};
+  auto response = client.get(url, {}, sink, {}, control);
   if (!response) return fail(response.error());
   return bytes;
 }

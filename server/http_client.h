@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,6 +62,9 @@ struct HttpRequestControl {
   // Asked while the request runs, at least about once a second even while
   // nothing arrives; true ends it like a handler returning false.
   std::function<bool()> abort;
+  // The whole request, body included, ends in failure after this long
+  // ("io: no complete answer within {t}"); 0: no such limit.
+  std::chrono::milliseconds time_limit{0};
 };
 
 // The client's own time limits. Tests hand in short ones so that a server
@@ -72,6 +76,15 @@ struct HttpClientOptions {
   std::chrono::milliseconds connect_timeout{30'000};
   // A request that receives no byte for this long fails ("io: ...").
   std::chrono::milliseconds stall_timeout{60'000};
+  // A request that receives, head and body together, fewer bytes than this
+  // rate over a whole window fails ("io: less than ..."): a server that
+  // sends a byte now and then never stalls, but must not hold a transfer
+  // for ever. Time spent in the caller's handlers (waiting for the speed
+  // limit) does not count.
+  std::uint64_t least_bytes_per_second = 1024;
+  std::chrono::milliseconds slow_window{60'000};
+  // The limit of a whole-file fetch (http_get_whole).
+  std::chrono::milliseconds whole_file_limit{60'000};
   // An idle connection unused for this long is closed, not reused.
   std::chrono::seconds idle_timeout{15};
   // Tells the idle connections' age; null means the real clock.
@@ -95,6 +108,9 @@ class HttpClient {
                            const HttpRequestControl& control = {});
 
   std::chrono::milliseconds stall_timeout() const { return options_.stall_timeout; }
+  std::chrono::milliseconds whole_file_limit() const { return options_.whole_file_limit; }
+  // The least-rate rule as the messages show it: "unter 1 KiB/s seit 60 s".
+  std::string slow_rule_text() const;
 
   struct Shared;
 
@@ -108,6 +124,10 @@ class HttpClient {
 
 // The error of a request that received nothing for the stall timeout.
 bool is_stall_error(const Error& error);
+// The error of a request that stayed below the least rate.
+bool is_slow_error(const Error& error);
+// The error of a request that ran past its time limit.
+bool is_time_limit_error(const Error& error);
 
 // A time limit as the client's messages show it: "60 s", or "200 ms" when
 // it is not whole seconds.
@@ -121,8 +141,9 @@ HttpClient& shared_http_client();
 inline constexpr std::size_t kMaxWholeFileBytes = std::size_t{64} * 1024 * 1024;
 
 // The body, read to its end but at most `limit` bytes: whatever follows is
-// not read and is no error.
+// not read and is no error. The request ends after the client's
+// whole-file limit; `abort` as in HttpRequestControl.
 Result<std::string> http_get_whole(HttpClient& client, const std::string& url,
-                                   std::size_t limit = kMaxWholeFileBytes);
+                                   std::size_t limit = kMaxWholeFileBytes, std::function<bool()> abort = {});
 
 }  // namespace ludorin

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "server/release_paths.h"
+
 namespace ludorin {
 
 namespace {
@@ -95,6 +97,7 @@ Result<Release> parse_release(std::string_view text) {
   Release release;
   ReleaseReader reader;
   if (auto read = json::read(text, reader.into(release)); !read) return fail(read.error());
+  if (auto names = check_release_names(release, platform::kThisOs); !names) return fail(names.error());
   return release;
 }
 

@@ -1,10 +1,9 @@
 #include "server/verified_release.h"
 
-#include "server/ed25519.h"
 #include "core/hex.h"
+#include "core/text.h"
+#include "server/ed25519.h"
 #include "server/server_file.h"
-#include "core/text.h"
-#include "core/text.h"
 
 namespace ludorin {
 
@@ -29,7 +28,9 @@ Result<Release> fetch_verified_release(const ServerAddress& server, std::string_
   const std::string folder(id);
   auto manifest = fetch_server_file(server, folder + "/latest.json");
   if (!manifest) return fail(manifest.error());
-  auto signature = fetch_server_file(server, folder + "/latest.json.sig");
+  // 128 hex digits and a line break; nothing a signature file needs is
+  // larger.
+  auto signature = fetch_server_file(server, folder + "/latest.json.sig", kMaxSignatureBytes);
   if (!signature) return fail("Signatur fehlt (latest.json.sig)", signature.error());
   if (auto verified = verify_release_signature(*manifest, *signature, trusted_keys); !verified)
     return fail(verified.error());

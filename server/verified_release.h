@@ -9,6 +9,9 @@
 
 namespace ludorin {
 
+// The most of "latest.json.sig" that is read.
+inline constexpr std::size_t kMaxSignatureBytes = 1024;
+
 // Fetches "{id}/latest.json" and its signature, accepts the manifest only
 // when one of the trusted keys (64 hex digits each; others are skipped)
 // verifies the signature over its exact bytes, then reads it and checks that

@@ -1,19 +1,29 @@
 #include "platform/append_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <utility>
 
+#include "platform/posix/regular_file_at.h"
 #include "platform/write_all.h"
 
 namespace ludorin::platform {
 
 Result<AppendFile> AppendFile::open(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  // O_NONBLOCK: a FIFO without a reader fails at once instead of blocking
+  // the open; it is cleared again for the writes.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0666);
   if (fd < 0) return fail(os_error_text(errno));
-  return AppendFile(fd);
+  AppendFile file(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return fail(os_error_text(errno));
+  if (auto ok = check_regular(st.st_mode); !ok) return fail(ok.error());
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return fail(os_error_text(errno));
+  return file;
 }
 
 AppendFile::AppendFile(AppendFile&& other) noexcept : handle_(std::exchange(other.handle_, kNoHandle)) {}

@@ -12,11 +12,35 @@
 
 namespace ludorin::platform {
 
-Result<InputFile> InputFile::open(const std::filesystem::path& path) {
+Result<InputFile> InputFile::open(const std::filesystem::path& path, Links links) {
   // O_NONBLOCK keeps the open from waiting for a FIFO's writer; the check
   // on the open descriptor then refuses it.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int no_follow = links == Links::Refuse ? O_NOFOLLOW : 0;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | no_follow);
   if (fd < 0) return fail(os_error_text(errno));
+  InputFile file(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return fail(os_error_text(errno));
+  if (auto ok = check_regular(st.st_mode); !ok) return fail(ok.error());
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return fail(os_error_text(errno));
+  return file;
+}
+
+Result<InputFile> InputFile::open_below(const std::filesystem::path& folder, const std::filesystem::path& relative) {
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return fail(os_error_text(errno));
+  for (const auto& part : relative.parent_path()) {
+    const int next = ::openat(dir, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int err = errno;
+    ::close(dir);
+    if (next < 0) return fail(os_error_text(err));
+    dir = next;
+  }
+  const int fd = ::openat(dir, relative.filename().c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+  const int err = errno;
+  ::close(dir);
+  if (fd < 0) return fail(os_error_text(err));
   InputFile file(fd);
   struct stat st {};
   if (::fstat(fd, &st) != 0) return fail(os_error_text(errno));
@@ -30,6 +54,12 @@ InputFile::InputFile(InputFile&& other) noexcept : handle_(std::exchange(other.h
 
 InputFile::~InputFile() {
   if (handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+unsigned InputFile::permissions() const {
+  struct stat st {};
+  if (::fstat(static_cast<int>(handle_), &st) != 0) return 0644;
+  return st.st_mode & 07777;
 }
 
 Status InputFile::seek(std::uint64_t offset) {

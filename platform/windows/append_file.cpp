@@ -11,11 +11,11 @@
 namespace ludorin::platform {
 
 Result<AppendFile> AppendFile::open(const std::filesystem::path& path) {
-  // Append access alone: the system puts every write at the end.
-  const HANDLE file = ::CreateFileW(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, kShareAll, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return fail_last_error();
-  return AppendFile(reinterpret_cast<NativeHandle>(file));
+  // Append access alone: the system puts every write at the end. Read
+  // attributes, so that the kind of what was opened can be checked.
+  auto file = open_regular(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE, false, OPEN_ALWAYS);
+  if (!file) return fail(file.error());
+  return AppendFile(reinterpret_cast<NativeHandle>(file->release()));
 }
 
 AppendFile::AppendFile(AppendFile&& other) noexcept : handle_(std::exchange(other.handle_, kNoHandle)) {}

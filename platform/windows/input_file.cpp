@@ -6,15 +6,28 @@
 #include <limits>
 #include <utility>
 
+#include "platform/path_kind.h"
 #include "platform/windows/regular_handle.h"
 #include "platform/windows/system_error.h"
 
 namespace ludorin::platform {
 
-Result<InputFile> InputFile::open(const std::filesystem::path& path) {
-  auto file = open_regular(path);
+Result<InputFile> InputFile::open(const std::filesystem::path& path, Links links) {
+  auto file = open_regular(path, GENERIC_READ, links == Links::Follow);
   if (!file) return fail(file.error());
   return InputFile(reinterpret_cast<NativeHandle>(file->release()));
+}
+
+Result<InputFile> InputFile::open_below(const std::filesystem::path& folder, const std::filesystem::path& relative) {
+  std::filesystem::path at = folder;
+  for (const auto& part : relative.parent_path()) {
+    at /= part;
+    auto kind = path_kind(at);
+    if (!kind) return fail(kind.error());
+    if (*kind == PathKind::Link) return fail(std::string("not a regular file (link)"));
+    if (*kind != PathKind::Dir) return fail(system_error_text(ERROR_PATH_NOT_FOUND));
+  }
+  return open(at / relative.filename(), Links::Refuse);
 }
 
 InputFile::InputFile(InputFile&& other) noexcept : handle_(std::exchange(other.handle_, kNoHandle)) {}
@@ -22,6 +35,8 @@ InputFile::InputFile(InputFile&& other) noexcept : handle_(std::exchange(other.h
 InputFile::~InputFile() {
   if (handle_ != kNoHandle) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
 }
+
+unsigned InputFile::permissions() const { return 0666; }
 
 Status InputFile::seek(std::uint64_t offset) {
   if (offset > static_cast<std::uint64_t>(std::numeric_limits<LONGLONG>::max()))

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/windows/dir_entry_kind.h"
 #include "platform/windows/regular_handle.h"
 #include "platform/windows/system_error.h"
 
@@ -20,12 +21,20 @@ Status check_regular(HANDLE file) {
   return {};
 }
 
-Result<UniqueHandle> open_regular(const std::filesystem::path& path, DWORD access) {
+Result<UniqueHandle> open_regular(const std::filesystem::path& path, DWORD access, bool follow_links,
+                                  DWORD disposition) {
   // Backup semantics open a folder too, so that it is named as one below
   // instead of failing as "access denied".
-  UniqueHandle file(::CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  const DWORD link_flag = follow_links ? 0 : FILE_FLAG_OPEN_REPARSE_POINT;
+  UniqueHandle file(::CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS | link_flag, nullptr));
   if (!file.valid()) return fail_last_error();
+  if (!follow_links) {
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    if (!::GetFileInformationByHandleEx(file.get(), FileAttributeTagInfo, &tag, sizeof tag)) return fail_last_error();
+    if (entry_kind(tag.FileAttributes, tag.ReparseTag) == DirEntry::Kind::Link)
+      return fail(std::string("not a regular file (link)"));
+  }
   if (auto ok = check_regular(file.get()); !ok) return fail(ok.error());
   return file;
 }

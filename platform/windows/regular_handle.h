@@ -18,8 +18,10 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // Succeeds for an open disk file; otherwise says what the handle is.
 Status check_regular(HANDLE file);
 
-// Opens `path` with `access`, links followed, and refuses anything but a
-// regular file.
-Result<UniqueHandle> open_regular(const std::filesystem::path& path, DWORD access = GENERIC_READ);
+// Opens `path` with `access` and refuses anything but a regular file. With
+// `follow_links` false, a link at the name itself (a reparse point that
+// stands for another name) is opened as what it is and refused too.
+Result<UniqueHandle> open_regular(const std::filesystem::path& path, DWORD access = GENERIC_READ,
+                                  bool follow_links = true, DWORD disposition = OPEN_EXISTING);
 
 }  // namespace ludorin::platform

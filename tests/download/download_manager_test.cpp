@@ -30,7 +30,7 @@ using test::wait_until;
 class FakeInstaller {
  public:
   Installer function() {
-    return [this](const InstallRequest& request, const fs::path& folder) -> Status {
+    return [this](const InstallRequest& request, const fs::path& folder, const FetchObject&) -> Status {
       std::unique_lock lock(mutex_);
       calls_.push_back(request.release.id);
       changed_.notify_all();

@@ -5,9 +5,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "download/object_batch.h"
+#include "download/object_source.h"
 #include "download/object_store.h"
 #include "object_server.h"
 #include "support/os_texts.h"
@@ -365,6 +368,93 @@ TEST_F(FetchObject, LimitsBelow4KiBKeepProgressingAtTheLimit) {
     const double seconds = std::chrono::duration<double>(rig.clock.mono() - start).count();
     EXPECT_NEAR(static_cast<double>(content.size()) / seconds, static_cast<double>(limit), limit * 0.02);
   }
+}
+
+}  // namespace
+}  // namespace ludorin
+
+namespace ludorin {
+namespace {
+
+class FetchObjectSafety : public FetchObject {};
+
+TEST_F(FetchObjectSafety, AnEmptyObjectIsStoredWithoutAskingTheServer) {
+  const FileEntry entry = test::entry_for("leer.txt", "");
+  ObjectServer server(ObjectServer::files({}));
+  auto job = job_at(server.base_url(), entry);
+
+  ASSERT_TRUE(fetch(*job, entry));
+  EXPECT_EQ(test::read_text(object(entry)), "");
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(FetchObjectSafety, EmptyObjectWithAnotherDigestIsRefused) {
+  FileEntry entry = test::entry_for("leer.txt", "");
+  entry.sha256 = test::entry_for("x", "nicht leer").sha256;
+  auto job = job_at((dir / "no-server").string(), entry);
+
+  auto fetched = fetch(*job, entry);
+  ASSERT_FALSE(fetched);
+  EXPECT_EQ(fetched.error().text(), "leer.txt: Prüfsumme falsch, Datei wird beim nächsten Versuch neu geladen");
+}
+
+// A server that continues from another byte than asked would turn the
+// partial file into something that is no prefix of the object.
+TEST_F(FetchObjectSafety, PartialReplyFromTheWrongOffsetDiscardsThePartialAndStartsOverFromZero) {
+  const std::string content = test::object_bytes(8000);
+  const FileEntry entry = test::entry_for("a.bin", content);
+  ObjectServer server([&](const ObjectServer::Request& request, ObjectServer::Reply& reply) {
+    if (request.range.empty()) return ObjectServer::serve(content, request, reply);
+    reply.head(206, 7000, "Content-Range: bytes 500-7499/8000\r\n");
+    reply.send(content.substr(500, 7000));
+  });
+  test::write_text(partial(entry), content.substr(0, 1000));
+  auto job = job_at(server.base_url(), entry);
+  job->done_bytes = 1000;
+
+  ASSERT_TRUE(fetch(*job, entry));
+  EXPECT_EQ(test::read_text(object(entry)), content);
+  EXPECT_EQ(job->done_bytes.load(), 8000u);
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].range, "bytes=1000-");
+  EXPECT_EQ(requests[1].range, "");
+}
+
+TEST(RangeContinues, StartAndTotalMustMatch) {
+  struct Case {
+    const char* value;
+    bool continues;
+  };
+  const Case cases[] = {
+      {"bytes 100-199/200", true},  {"bytes 100-199/*", true},   {"bytes 0-199/200", false},
+      {"bytes 100-199/300", false}, {"bytes 101-199/200", false}, {"", false},
+      {"bytes */200", false},       {"items 100-199/200", false}, {"bytes 100-199/2x0", false},
+      {"bytes 100/200-199", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(range_continues(c.value, 100, 200), c.continues);
+  }
+}
+
+// Many small objects are measured as one stream: each takes 200 ms here,
+// shorter than a speed window, yet the job shows a speed.
+TEST_F(FetchObjectSafety, SpeedOfManySmallObjectsIsMeasuredAcrossThem) {
+  std::vector<FileEntry> entries;
+  std::map<std::string, std::string> files;
+  for (int i = 0; i < 6; ++i) {
+    const std::string content = test::object_bytes(1000, i + 1);
+    entries.push_back(test::entry_for("f" + std::to_string(i), content));
+    files["/spiel/objects/" + entries.back().sha256] = content;
+  }
+  ObjectServer server([&](const ObjectServer::Request& request, ObjectServer::Reply& reply) {
+    rig.clock.advance(std::chrono::milliseconds(200));
+    ObjectServer::serve(files.at(request.target), request, reply);
+  });
+  auto job = std::make_unique<DownloadJob>(test::request_for("spiel", server.base_url(), entries), 1);
+  for (const FileEntry& entry : entries) ASSERT_TRUE(fetch_object(rig.context, *job, entry, folder, verified));
+  EXPECT_GT(job->speed(), 0.0);
 }
 
 }  // namespace
