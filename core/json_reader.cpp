@@ -10,6 +10,8 @@
 #include <rapidjson/reader.h>
 #include <utf8.h>
 
+#include "core/text.h"
+
 namespace ludorin::json {
 
 namespace {
@@ -182,32 +184,7 @@ Status read(std::string_view text, Sink& root) {
   return {};
 }
 
-std::string excerpt(std::string_view text) {
-  std::string valid;
-  if (!utf8::is_valid(text.begin(), text.end())) {
-    utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(valid));
-    text = valid;
-  }
-  std::string out;
-  auto it = text.begin();
-  for (std::size_t count = 0; it != text.end() && count < kExcerptLength; ++count) {
-    const auto start = it;
-    const std::uint32_t cp = utf8::next(it, text.end());
-    // C0 and C1 controls and DEL: terminal escape sequences start with them.
-    if (cp < 0x20 || (cp >= 0x7f && cp < 0xa0)) {
-      switch (cp) {
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: out += fmt::format("\\u{:04x}", cp);
-      }
-    } else {
-      out.append(start, it);
-    }
-  }
-  if (it != text.end()) out += "…";
-  return out;
-}
+std::string excerpt(std::string_view text) { return printable(text, kExcerptLength); }
 
 std::string describe(const Scalar& value) {
   switch (value.kind) {

@@ -118,4 +118,30 @@ bool ascii_iequals(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string printable(std::string_view text, std::size_t limit) {
+  std::string valid;
+  if (!utf8::is_valid(text.begin(), text.end())) {
+    utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(valid));
+    text = valid;
+  }
+  std::string out;
+  auto it = text.begin();
+  for (std::size_t count = 0; it != text.end() && count < limit; ++count) {
+    const auto start = it;
+    const std::uint32_t cp = utf8::next(it, text.end());
+    if (cp < 0x20 || (cp >= 0x7f && cp < 0xa0)) {
+      switch (cp) {
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default: out += fmt::format("\\u{:04x}", cp);
+      }
+    } else {
+      out.append(start, it);
+    }
+  }
+  if (it != text.end()) out += "…";
+  return out;
+}
+
 }  // namespace ludorin

@@ -29,4 +29,11 @@ std::string replace_invalid_utf8(std::string_view text);
 
 bool ascii_iequals(std::string_view a, std::string_view b);
 
+// Text from outside (names and paths from a server, error texts that quote
+// them) as it may be shown: C0 and C1 controls and DEL, which start terminal
+// escape sequences, and NUL, which cuts text short, written as "\n", "\r",
+// "\t" or "\u001b"; invalid UTF-8 becomes U+FFFD. At most `limit` code
+// points, then "…".
+std::string printable(std::string_view text, std::size_t limit = std::string_view::npos);
+
 }  // namespace ludorin

@@ -12,6 +12,7 @@
 #include "platform/stop_signals.h"
 #include "platform/utf8_path.h"
 #include "server/verified_release.h"
+#include "core/text.h"
 #include "tool/command.h"
 #include "tool/install_progress.h"
 
@@ -103,10 +104,10 @@ int run_queue(std::vector<InstallRequest> requests, const InstallOptions& o, con
   for (const auto& job : jobs) {
     const JobStatus s = job->status();
     if (s.state == DownloadState::Done) {
-      ctx.out << "Installiert: " << job->name << " in "
+      ctx.out << "Installiert: " << printable(job->name) << " in "
               << platform::utf8_text(platform::join_utf8(job->request.install_dir, job->id)) << "\n";
     } else if (s.state == DownloadState::Failed) {
-      ctx.err << "Fehler: " << (jobs.size() > 1 ? job->name + ": " : "") << s.message << "\n";
+      ctx.err << "Fehler: " << printable((jobs.size() > 1 ? job->name + ": " : "") + s.message) << "\n";
       status = 1;
     } else {
       status = 1;

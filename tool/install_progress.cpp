@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/format.h"
+#include "core/text.h"
 
 namespace ludorin::tool {
 
@@ -59,7 +60,7 @@ void ProgressReport::update(const std::vector<JobSnapshot>& jobs, std::chrono::s
     if (shown_states_[i] == jobs[i].state) continue;
     shown_states_[i] = jobs[i].state;
     clear_live_line();
-    out_ << jobs[i].name << ": " << state_label(jobs[i].state, jobs[i].message) << "\n";
+    out_ << printable(jobs[i].name) << ": " << printable(state_label(jobs[i].state, jobs[i].message)) << "\n";
   }
 
   std::uint64_t done = 0, total = 0;

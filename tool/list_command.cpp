@@ -1,5 +1,7 @@
 #include "tool/list_command.h"
 
+#include "core/text.h"
+
 #include <utf8.h>
 
 #include <iterator>
@@ -23,20 +25,13 @@ std::string_view source_name(EntrySource source) {
   return "";
 }
 
-// Paths are bytes; what is not UTF-8 in them becomes U+FFFD so the output
-// stays valid text.
-std::string utf8_text(std::string_view bytes) {
-  std::string out;
-  utf8::replace_invalid(bytes.begin(), bytes.end(), std::back_inserter(out));
-  return out;
-}
-
-// A field of a tab-separated line.
+// A field of a tab-separated line: tabs and line breaks as spaces, every
+// other control character escaped, invalid UTF-8 as U+FFFD.
 std::string field(std::string_view text) {
-  std::string out = utf8_text(text);
+  std::string out(text);
   for (char& c : out)
     if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-  return out;
+  return printable(out);
 }
 
 }  // namespace

@@ -80,3 +80,30 @@ TEST(AsciiIequals, FoldsOnlyAsciiLetters) {
 
 }  // namespace
 }  // namespace ludorin
+
+namespace ludorin {
+namespace {
+
+TEST(Printable, EscapesControlsAndCutsAtTheLimit) {
+  struct Case {
+    std::string text;
+    std::size_t limit;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"Spiel – Über", std::string::npos, "Spiel – Über"},
+      {"a\nb\tc\rd", std::string::npos, "a\\nb\\tc\\rd"},
+      {"\x1b]0;Titel\x07\x1b[2J", std::string::npos, "\\u001b]0;Titel\\u0007\\u001b[2J"},
+      {std::string("vor\0nach", 8), std::string::npos, "vor\\u0000nach"},
+      {"\x7f und \xc2\x9b", std::string::npos, "\\u007f und \\u009b"},
+      {"ab\xff", std::string::npos, "ab\xef\xbf\xbd"},
+      {"abcdef", 3, "abc…"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(printable(c.text, c.limit), c.shown);
+  }
+}
+
+}  // namespace
+}  // namespace ludorin

@@ -9,9 +9,11 @@
 #include <set>
 #include <system_error>
 
+#include "core/format.h"
 #include "download/object_store.h"
 #include "object_server.h"
 #include "platform/file_lock.h"
+#include "platform/utf8_path.h"
 #include "server/sha256.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
@@ -535,6 +537,37 @@ TEST_F(DownloadQueue, WithoutAnInstallerHandedInTheReleaseIsInstalledForReal) {
   EXPECT_EQ(test::read_text(dir / "games" / "spiel" / "datei1.bin"), b);
   EXPECT_FALSE(fs::exists(folder_of("spiel")));
   EXPECT_FALSE(fs::exists(data.state_path()));  // no state file handed in
+}
+
+}  // namespace
+}  // namespace ludorin
+
+namespace ludorin {
+namespace {
+
+// A job whose objects do not fit fails before its first byte, naming what
+// it needs and what is free; objects already present count as fetched.
+TEST_F(DownloadQueue, JobThatDoesNotFitOnTheDiskFailsBeforeItStarts) {
+  std::vector<fs::path> asked;
+  make_manager({.free_space = [&](const fs::path& folder) -> Result<std::uint64_t> {
+    asked.push_back(folder);
+    return 2048;
+  }});
+  const std::string a = test::object_bytes(5000), b = test::object_bytes(2000, 2);
+  InstallRequest request = folder_release("spiel", {a, b});
+  auto job = manager->enqueue_install(request);
+  ASSERT_TRUE(reaches(job, DownloadState::Failed));
+  EXPECT_EQ(job->status().message, "Nicht genug Speicherplatz: " + format_size(std::uint64_t{7000}) + " benötigt, " +
+                                       format_size(std::uint64_t{2048}) + " frei (" +
+                                       platform::utf8_text(folder_of("spiel")) + ")");
+  EXPECT_EQ(asked, std::vector<fs::path>{folder_of("spiel")});
+  EXPECT_EQ(job->done_bytes.load(), 0u);
+  EXPECT_TRUE(installer.calls().empty());
+
+  // With the larger object already stored, the rest fits.
+  test::write_text(object_path(folder_of("spiel"), request.fetch_list[0]), a);
+  auto again = manager->retry_job(job);
+  ASSERT_TRUE(reaches(again, DownloadState::Done));
 }
 
 }  // namespace

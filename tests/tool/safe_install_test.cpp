@@ -105,3 +105,26 @@ TEST_F(SafeInstallTest, ChangedFileOfTheCurrentVersionIsFetchedInsteadOfCarried)
 
 }  // namespace
 }  // namespace ludorin
+
+namespace ludorin {
+namespace {
+
+using test::SafeInstallTest;
+
+// Names from a signed release reach the terminal with their control
+// characters escaped: no title change, no cleared screen.
+TEST_F(SafeInstallTest, ControlCharactersInNamesAreShownEscaped) {
+  const std::string os(platform::os_key(platform::kThisOs));
+  auto p = run_tool({"publish", "--secret", (dir_ / "secret.key").string(), "--server", srv(), "--id", "demo",
+                     "--name", "Demo\x1b]0;owned\x07\x1b[2J", "--version", "2", "--build",
+                     os + "=" + build().string(), "--exe", os + "=bin/spiel"});
+  ASSERT_EQ(p.status, 0) << p.err;
+  auto update = install();
+  ASSERT_EQ(update.status, 0) << update.err;
+  EXPECT_EQ(update.out.find('\x1b'), std::string::npos) << update.out;
+  EXPECT_NE(update.out.find("Installiert: Demo\\u001b]0;owned\\u0007\\u001b[2J 2 in "), std::string::npos)
+      << update.out;
+}
+
+}  // namespace
+}  // namespace ludorin
