@@ -5,9 +5,10 @@
 
 namespace ludorin {
 
-ServerCatalog fetch_catalog(const std::string& server) {
+ServerCatalog fetch_catalog(const std::string& server, std::stop_token stop) {
   ServerCatalog out{server, {}};
-  auto bytes = fetch_server_file(parse_server_address(server), "catalog.json");
+  auto bytes = fetch_server_file(parse_server_address(server), "catalog.json", kMaxWholeFileBytes,
+                                 [&stop] { return stop.stop_requested(); });
   if (!bytes) {
     out.result = tl::unexpected(bytes.error().text());
     return out;
@@ -22,7 +23,7 @@ std::vector<ServerCatalog> fetch_catalogs(const std::vector<std::string>& server
   std::vector<ServerCatalog> out;
   for (const std::string& server : servers) {
     if (stop.stop_requested()) return {};
-    out.push_back(fetch_catalog(server));
+    out.push_back(fetch_catalog(server, stop));
   }
   return out;
 }

@@ -14,7 +14,7 @@ namespace ludorin {
 using CatalogList = Guarded<std::vector<ServerCatalog>>;
 
 // One server's "catalog.json", read; on failure the whole error chain.
-ServerCatalog fetch_catalog(const std::string& server);
+ServerCatalog fetch_catalog(const std::string& server, std::stop_token stop = {});
 
 // Every server in order, one after the other. Empty when a stop was
 // requested before the last one answered: nobody takes the result then.

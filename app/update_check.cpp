@@ -27,7 +27,8 @@ bool may_install_now(const std::string& id, DownloadManager& downloads, RunningI
 
 void check_entry_update(const UpdateCheck& check, DownloadManager& downloads, RunningIds& running,
                         UpdateStatusMap& statuses, const std::function<void()>& repaint, std::stop_token stop) {
-  auto release = fetch_verified_release(parse_server_address(check.server), check.id, check.trusted_keys);
+  auto release = fetch_verified_release(parse_server_address(check.server), check.id, check.trusted_keys,
+                                        [&stop] { return stop.stop_requested(); });
   UpdateStatus status = update_status_for(check, std::move(release));
   if (stop.stop_requested()) return;
   if (status.kind == UpdateStatus::Kind::Available && check.auto_install &&

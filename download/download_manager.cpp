@@ -158,7 +158,12 @@ void DownloadManager::cancel_job(const std::shared_ptr<DownloadJob>& job) {
 
 std::shared_ptr<DownloadJob> DownloadManager::retry_job(const std::shared_ptr<DownloadJob>& job) {
   if (job->status().state != DownloadState::Failed) return nullptr;
-  return enqueue_install(job->request);
+  // What is installed may have changed since (a rollback, an uninstall):
+  // the fetch list follows what is there now. A release that cannot be
+  // planned any more fails again with the old list and says why.
+  const InstallRequest& old = job->request;
+  auto again = plan_install(old.install_dir, old.server_text, old.release, old.keep_previous);
+  return enqueue_install(again ? std::move(*again) : old);
 }
 
 // --- workers ---------------------------------------------------------------

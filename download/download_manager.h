@@ -77,7 +77,8 @@ class DownloadManager {
   void resume_job(const std::shared_ptr<DownloadJob>& job);
   // Offered for Waiting, Downloading and Paused.
   void cancel_job(const std::shared_ptr<DownloadJob>& job);
-  // Offered for Failed: a new job with a copy of its request.
+  // Offered for Failed: a new job for the same release, its fetch list
+  // planned again against what is installed now.
   std::shared_ptr<DownloadJob> retry_job(const std::shared_ptr<DownloadJob>& job);
   // Drops finished jobs from the list.
   void remove_finished();

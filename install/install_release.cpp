@@ -41,13 +41,6 @@ Status create_folders(const fs::path& folder) {
   return {};
 }
 
-Status remove_tree(const fs::path& folder) {
-  std::error_code ec;
-  fs::remove_all(folder, ec);
-  if (ec) return fail_os(ec);
-  return {};
-}
-
 bool exists_as_anything(const fs::path& path) {
   std::error_code ec;
   return fs::exists(fs::symlink_status(path, ec));
@@ -96,6 +89,16 @@ class Installer {
   // the removal of the previous version would delete them.
   Status restore_interrupted_exchange() {
     std::error_code ec;
+    // Stopped after the previous version was moved aside: it gets its name
+    // back unless the current version has taken it since.
+    if (exists_as_anything(folders_.retired)) {
+      if (!exists_as_anything(folders_.old) && exists_as_anything(folders_.target)) {
+        rename_(folders_.retired, folders_.old, ec);
+        if (ec) return fail_os(ec);
+      } else if (auto removed = platform::remove_tree(folders_.retired); !removed) {
+        return removed;
+      }
+    }
     if (exists_as_anything(folders_.target) || !exists_as_anything(folders_.staging) ||
         !fs::is_directory(folders_.old, ec))
       return {};
@@ -108,7 +111,7 @@ class Installer {
   // content, by digest; a later path of the same content wins.
   Status prepare_staging() {
     if (exists_as_anything(folders_.staging))
-      if (auto removed = remove_tree(folders_.staging); !removed) return removed;
+      if (auto removed = platform::remove_tree(folders_.staging); !removed) return removed;
     if (auto created = create_folders(folders_.staging); !created) return created;
     index_ = read_installed_index(folders_.target);
     if (index_)
@@ -284,22 +287,31 @@ class Installer {
   // the flushes per file made the install four times slower.
   Status flush_staging() { return platform::sync_file_system(folders_.staging); }
 
-  // Nothing of the current version changes before this point. A previous
-  // version from the install before goes first, so at most one remains.
+  // Nothing of the current version changes before this point. The previous
+  // version from the install before steps aside and goes only once the new
+  // version is in place: if the current version cannot be moved (a file
+  // held open), it is still the rollback copy.
   Status exchange() {
-    if (exists_as_anything(folders_.old))
-      if (auto removed = remove_tree(folders_.old); !removed) return removed;
     std::error_code ec;
+    const bool had_previous = exists_as_anything(folders_.old);
+    if (had_previous) {
+      rename_(folders_.old, folders_.retired, ec);
+      if (ec) return fail_os(ec);
+    }
     if (exists_as_anything(folders_.target)) {
       rename_(folders_.target, folders_.old, ec);
-      if (ec)
+      if (ec) {
+        std::error_code back;
+        if (had_previous) rename_(folders_.retired, folders_.old, back);
         return fail("Alte Version konnte nicht verschoben werden (Dateien noch geöffnet?)",
                     Error(os_error_text(ec)));
+      }
     }
     rename_(folders_.staging, folders_.target, ec);
     if (ec) return fail_os(ec);
     platform::sync_folder(request_.install_dir);
-    if (!request_.keep_previous && exists_as_anything(folders_.old)) fs::remove_all(folders_.old, ec);
+    if (had_previous) (void)platform::remove_tree(folders_.retired);
+    if (!request_.keep_previous && exists_as_anything(folders_.old)) (void)platform::remove_tree(folders_.old);
     return {};
   }
 
@@ -320,7 +332,8 @@ class Installer {
 InstallFolders install_folders(const fs::path& install_dir, std::string_view id) {
   const std::string name(id);
   return {platform::join_utf8(install_dir, name), platform::join_utf8(install_dir, name + ".staging"),
-          platform::join_utf8(install_dir, name + ".old"), platform::join_utf8(install_dir, name + ".swap")};
+          platform::join_utf8(install_dir, name + ".old"), platform::join_utf8(install_dir, name + ".swap"),
+          platform::join_utf8(install_dir, name + ".old.swap")};
 }
 
 Status install_release(const InstallRequest& request, const fs::path& job_folder, const FetchObject& fetch) {

@@ -19,6 +19,10 @@ struct InstallFolders {
   std::filesystem::path staging;  // "{id}.staging", the new version while it is built
   std::filesystem::path old;      // "{id}.old", the version replaced by the last install
   std::filesystem::path swap;     // "{id}.swap", while previous and current change places
+  // "{id}.old.swap": the previous version on its way out while an install
+  // exchanges folders, kept until the new version is in place. No id can
+  // name it: ids never end in ".swap", and "{id}.old" is no id.
+  std::filesystem::path retired;
 };
 InstallFolders install_folders(const std::filesystem::path& install_dir, std::string_view id);
 

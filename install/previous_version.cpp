@@ -79,7 +79,7 @@ Status remove_installation(const fs::path& install_dir, std::string_view id) {
 Status remove_installation(const fs::path& install_dir, std::string_view id, const RemoveFolder& remove) {
   if (auto safe = check_release_id(id); !safe) return safe;
   const InstallFolders f = install_folders(install_dir, id);
-  for (const fs::path* folder : {&f.target, &f.old}) {
+  for (const fs::path* folder : {&f.target, &f.old, &f.retired}) {
     std::error_code ec;
     // symlink_status: a link in place of the folder is removed, not followed.
     if (!fs::exists(fs::symlink_status(*folder, ec))) continue;

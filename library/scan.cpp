@@ -111,15 +111,29 @@ LibraryEntry entry_from_manual(const ManualEntry& manual) {
   return e;
 }
 
+namespace {
+
+// The three-letter extension of a name, or nothing.
+std::string_view extension(std::string_view name) {
+  if (name == "..") return {};
+  const auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || name.size() - dot - 1 != 3) return {};
+  return name.substr(dot + 1);
+}
+
+bool is_batch_extension(std::string_view ext) { return ascii_iequals(ext, "bat") || ascii_iequals(ext, "cmd"); }
+
+}  // namespace
+
 bool is_windows_program(const fs::path& path) {
+  const std::string name = platform::utf8_text(path.filename());
+  const std::string_view ext = extension(name);
+  // A batch file is text, whatever its first bytes: Windows runs it by its
+  // name.
+  if (is_batch_extension(ext)) return true;
   // Only a regular file is read: a FIFO here would stall the whole scan.
   if (auto head = platform::read_regular_file(path, 2); head && head->size() == 2) return *head == "MZ";
-  const std::string name = platform::utf8_text(path.filename());
-  if (name == "..") return false;
-  const auto dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0 || name.size() - dot - 1 != 3) return false;
-  const std::string_view ext = std::string_view(name).substr(dot + 1);
-  return ascii_iequals(ext, "exe") || ascii_iequals(ext, "bat");
+  return ascii_iequals(ext, "exe");
 }
 
 void scan_install_folder(const fs::path& install_dir, std::vector<LibraryEntry>& out) {

@@ -23,8 +23,9 @@ void scan_folder(const std::filesystem::path& folder, std::uint64_t depth, std::
 // install's working and backup folders (".old", ".staging", ".swap").
 void scan_install_folder(const std::filesystem::path& install_dir, std::vector<LibraryEntry>& out);
 
-// Whether a hand-added program is a Windows program: its first two bytes
-// are "MZ"; for a file that cannot be read, its extension is .exe or .bat.
+// Whether a hand-added program is a Windows program: a batch file (.bat,
+// .cmd) by its extension; otherwise its first two bytes are "MZ", or for a
+// file that cannot be read, its extension is .exe.
 bool is_windows_program(const std::filesystem::path& path);
 
 LibraryEntry entry_from_manifest(const ProjectManifest& manifest, const std::filesystem::path& manifest_path,

@@ -230,6 +230,7 @@ int on_progress(void* user, curl_off_t body_total, curl_off_t, curl_off_t, curl_
 constexpr std::string_view kStallCause = "io: no data received for ";
 constexpr std::string_view kSlowCause = "io: less than ";
 constexpr std::string_view kTimeLimitCause = "io: no complete answer within ";
+constexpr std::string_view kCancelledCause = "io: cancelled";
 
 std::string rate_text(std::uint64_t bytes_per_second) {
   if (bytes_per_second % 1024 == 0) return fmt::format("{} KiB/s", bytes_per_second / 1024);
@@ -640,9 +641,11 @@ Result<std::string> http_get_whole(HttpClient& client, const std::string& url, s
     bytes.append(piece.substr(0, room));
     return bytes.size() < limit;
   };
-  const HttpRequestControl control{.abort = std::move(abort), .time_limit = client.whole_file_limit()};
+  const HttpRequestControl control{.abort = abort, .time_limit = client.whole_file_limit()};
   auto response = client.get(url, {}, sink, {}, control);
   if (!response) return fail(response.error());
+  // Stopped by the caller rather than by the limit: what arrived is no file.
+  if (response->stopped && abort && abort()) return fail(url, Error(std::string(kCancelledCause)));
   return bytes;
 }
 

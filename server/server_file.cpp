@@ -29,10 +29,11 @@ Result<std::string> fetch_from_folder(const std::filesystem::path& folder, std::
 
 }  // namespace
 
-Result<std::string> fetch_server_file(const ServerAddress& server, std::string_view name, std::size_t limit) {
+Result<std::string> fetch_server_file(const ServerAddress& server, std::string_view name, std::size_t limit,
+                                      const std::function<bool()>& abort) {
   if (server.kind == ServerAddress::Kind::Folder) return fetch_from_folder(server.folder, name, limit);
   HttpClient& http = shared_http_client();
-  auto bytes = http_get_whole(http, server.base_url + "/" + std::string(name), limit);
+  auto bytes = http_get_whole(http, server.base_url + "/" + std::string(name), limit, abort);
   if (bytes) return bytes;
   if (is_time_limit_error(bytes.error()))
     return fail(bytes.error().wrap(fmt::format("Server antwortet zu langsam ({})", timeout_text(http.whole_file_limit()))));

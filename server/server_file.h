@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -13,7 +14,9 @@ namespace ludorin {
 // request ends after the client's whole-file limit ("Server antwortet zu
 // langsam ({t})"); from a folder the name must pass safe_relative_path and
 // only a regular file is read.
+// `abort`, asked about once a second while an HTTP request waits, ends it
+// (closing the window must not wait for a server that never answers).
 Result<std::string> fetch_server_file(const ServerAddress& server, std::string_view name,
-                                      std::size_t limit = kMaxWholeFileBytes);
+                                      std::size_t limit = kMaxWholeFileBytes, const std::function<bool()>& abort = {});
 
 }  // namespace ludorin

@@ -24,13 +24,14 @@ Status verify_release_signature(std::string_view manifest, std::string_view sign
 }
 
 Result<Release> fetch_verified_release(const ServerAddress& server, std::string_view id,
-                                       const std::vector<std::string>& trusted_keys) {
+                                       const std::vector<std::string>& trusted_keys,
+                                       const std::function<bool()>& abort) {
   const std::string folder(id);
-  auto manifest = fetch_server_file(server, folder + "/latest.json");
+  auto manifest = fetch_server_file(server, folder + "/latest.json", kMaxWholeFileBytes, abort);
   if (!manifest) return fail(manifest.error());
   // 128 hex digits and a line break; nothing a signature file needs is
   // larger.
-  auto signature = fetch_server_file(server, folder + "/latest.json.sig", kMaxSignatureBytes);
+  auto signature = fetch_server_file(server, folder + "/latest.json.sig", kMaxSignatureBytes, abort);
   if (!signature) return fail("Signatur fehlt (latest.json.sig)", signature.error());
   if (auto verified = verify_release_signature(*manifest, *signature, trusted_keys); !verified)
     return fail(verified.error());

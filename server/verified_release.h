@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,8 @@ inline constexpr std::size_t kMaxSignatureBytes = 1024;
 // verifies the signature over its exact bytes, then reads it and checks that
 // it is the release of `id`.
 Result<Release> fetch_verified_release(const ServerAddress& server, std::string_view id,
-                                       const std::vector<std::string>& trusted_keys);
+                                       const std::vector<std::string>& trusted_keys,
+                                       const std::function<bool()>& abort = {});
 
 // The signature check alone: the signature file's text against the keys.
 Status verify_release_signature(std::string_view manifest, std::string_view signature_file,

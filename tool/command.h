@@ -28,6 +28,7 @@ inline int report_error(CommandContext& ctx, const Error& error) {
 }
 
 void add_keygen_command(CLI::App& app, CommandContext& ctx);
+void add_key_command(CLI::App& app, CommandContext& ctx);
 void add_sign_command(CLI::App& app, CommandContext& ctx);
 void add_publish_command(CLI::App& app, CommandContext& ctx);
 void add_verify_command(CLI::App& app, CommandContext& ctx);

@@ -7,12 +7,13 @@
 #include "core/config.h"
 #include "core/saturating.h"
 #include "core/task_runner.h"
+#include "core/text.h"
 #include "download/download_manager.h"
+#include "install/installed_index.h"
 #include "install/plan_install.h"
 #include "platform/stop_signals.h"
 #include "platform/utf8_path.h"
 #include "server/verified_release.h"
-#include "core/text.h"
 #include "tool/command.h"
 #include "tool/install_progress.h"
 
@@ -51,19 +52,35 @@ bool all_finished(const std::vector<JobSnapshot>& jobs) {
   return std::none_of(jobs.begin(), jobs.end(), [](const JobSnapshot& j) { return is_unfinished(j.state); });
 }
 
-Result<std::vector<InstallRequest>> plan(const InstallOptions& o, const Config& config) {
+// Whether the version folder already holds exactly this build of the
+// release: installing it again would only replace the kept previous
+// version with a copy of the current one.
+bool already_installed(const InstallRequest& request) {
+  const auto index = read_installed_index(platform::join_utf8(request.install_dir, request.release.id));
+  if (!index || index->version != request.release.version || index->platform != request.platform) return false;
+  const auto build = request.release.platforms.find(request.platform);
+  return build != request.release.platforms.end() && index->build == build->second;
+}
+
+struct Plan {
+  std::vector<InstallRequest> requests;
+  std::vector<std::string> already;  // "{name} {version}" of releases installed as they are
+};
+
+Result<Plan> plan(const InstallOptions& o, const Config& config) {
   const std::vector<std::string>& keys = o.keys.empty() ? config.trusted_keys : o.keys;
   const fs::path install_dir = o.install_dir.empty() ? config.install_dir : platform::path_from_utf8(o.install_dir);
   const ServerAddress server = parse_server_address(o.server);
-  std::vector<InstallRequest> requests;
+  Plan plan;
   for (const std::string& id : o.ids) {
     auto release = fetch_verified_release(server, id, keys);
     if (!release) return fail(release.error());
     auto request = plan_install(install_dir, o.server, *release, config.keep_previous_version);
     if (!request) return fail(request.error());
-    requests.push_back(std::move(*request));
+    if (already_installed(*request)) plan.already.push_back(release->name + " " + release->version);
+    else plan.requests.push_back(std::move(*request));
   }
-  return requests;
+  return plan;
 }
 
 // Runs the queue until every job has finished or Ctrl-C paused them; returns
@@ -144,12 +161,13 @@ void add_install_command(CLI::App& app, CommandContext& ctx) {
     o->ids = std::move(ids);
 
     const Config config = load_config(DataDir(ctx.data_dir));
-    auto requests = plan(*o, config);
-    if (!requests) {
-      ctx.status = report_error(ctx, requests.error());
+    auto planned = plan(*o, config);
+    if (!planned) {
+      ctx.status = report_error(ctx, planned.error());
       return;
     }
-    ctx.status = run_queue(std::move(*requests), *o, config, ctx);
+    for (const std::string& name : planned->already) ctx.out << printable(name) << " ist bereits installiert\n";
+    ctx.status = planned->requests.empty() ? 0 : run_queue(std::move(planned->requests), *o, config, ctx);
   });
 }
 

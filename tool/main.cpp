@@ -6,7 +6,7 @@
 #include "tool/tool.h"
 
 int main(int argc, char** argv) {
-  ludorin::platform::use_utf8_console();
+  const ludorin::platform::Utf8Console console;
   std::vector<std::string> args = ludorin::platform::utf8_arguments(argc, argv);
   std::vector<char*> pointers;
   for (auto& a : args) pointers.push_back(a.data());

@@ -48,6 +48,7 @@ struct PublishOptions {
   std::string kind = "game";
   std::string description;
   std::string notes;
+  bool allow_platform = false;
 };
 
 // A build file: where its bytes are read and what the manifest says of it.
@@ -179,6 +180,10 @@ Result<PublishPlan> plan_publish(const PublishOptions& o) {
   for (const auto& text : o.builds) {
     auto pair = split_pair("--build", text);
     if (!pair) return fail(pair.error());
+    // Players' programs look for exactly these keys: "Linux" or "mac" would
+    // leave them with no build at all.
+    if (!o.allow_platform && pair->first != "windows" && pair->first != "linux")
+      return fail("Unbekannte Plattform " + pair->first + " (erwartet: windows oder linux; --allow-platform erlaubt andere)");
     if (!build_dirs.emplace(pair->first, platform::path_from_utf8(pair->second)).second)
       return fail("Build für " + pair->first + " doppelt angegeben");
   }
@@ -359,6 +364,8 @@ void add_publish_command(CLI::App& app, CommandContext& ctx) {
   cmd->add_option("--exe", o->exes, "PLATTFORM=PFAD des Programms im Build")->required();
   cmd->add_option("--args", o->args, "PLATTFORM=ARGUMENT (mehrfach, in Reihenfolge)");
   cmd->add_option("--kind", o->kind, "game oder program (Standard: game)");
+  cmd->add_flag("--allow-platform", o->allow_platform,
+                "Plattformen außer windows und linux zulassen (Ludorin selbst sucht nur diese beiden)");
   cmd->add_option("--description", o->description, "Beschreibung");
   cmd->add_option("--notes", o->notes, "Versionshinweise");
   cmd->callback([o, &ctx] {

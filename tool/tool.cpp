@@ -12,6 +12,7 @@ int run(int argc, char** argv, std::ostream& out, std::ostream& err, const ToolC
   CommandContext ctx{out, err, context.data_dir, *context.clock};
   ctx.terminal = context.terminal;
   add_keygen_command(app, ctx);
+  add_key_command(app, ctx);
   add_sign_command(app, ctx);
   add_publish_command(app, ctx);
   add_verify_command(app, ctx);

@@ -4,6 +4,7 @@ namespace ludorin::platform {
 
 std::vector<std::string> utf8_arguments(int argc, char** argv) { return {argv, argv + argc}; }
 
-void use_utf8_console() {}
+Utf8Console::Utf8Console() = default;
+Utf8Console::~Utf8Console() = default;
 
 }  // namespace ludorin::platform

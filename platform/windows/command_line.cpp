@@ -18,6 +18,12 @@ std::vector<std::string> utf8_arguments(int argc, char** argv) {
   return out;
 }
 
-void use_utf8_console() { SetConsoleOutputCP(CP_UTF8); }
+Utf8Console::Utf8Console() : previous_(GetConsoleOutputCP()) {
+  if (previous_ != 0) SetConsoleOutputCP(CP_UTF8);
+}
+
+Utf8Console::~Utf8Console() {
+  if (previous_ != 0) SetConsoleOutputCP(previous_);
+}
 
 }  // namespace ludorin::platform

@@ -107,6 +107,9 @@ class UpdateCheckTest : public ::testing::Test {
                                   platform + "=" + (home_.path() / "build").string(), "--exe",
                                   platform + "=bin/spiel"};
     if (!notes.empty()) args.insert(args.end(), {"--notes", notes});
+    // A key no player's program looks for, to stand for a release without
+    // a build for this system.
+    if (platform != "windows" && platform != "linux") args.push_back("--allow-platform");
     run_tool(args);
     return public_key_;
   }

@@ -13,6 +13,7 @@
 #include "download/object_store.h"
 #include "object_server.h"
 #include "platform/file_lock.h"
+#include "platform/system.h"
 #include "platform/utf8_path.h"
 #include "server/sha256.h"
 #include "support/temp_dir.h"
@@ -567,6 +568,33 @@ TEST_F(DownloadQueue, JobThatDoesNotFitOnTheDiskFailsBeforeItStarts) {
   // With the larger object already stored, the rest fits.
   test::write_text(object_path(folder_of("spiel"), request.fetch_list[0]), a);
   auto again = manager->retry_job(job);
+  ASSERT_TRUE(reaches(again, DownloadState::Done));
+}
+
+}  // namespace
+}  // namespace ludorin
+
+namespace ludorin {
+namespace {
+
+// The first plan left out content an installed version held; after that
+// version is gone (an uninstall, a rollback), a retry plans again and
+// fetches everything instead of failing on the old list every time.
+TEST_F(DownloadQueue, RetryPlansAgainAgainstWhatIsInstalledNow) {
+  const std::string a = test::object_bytes(3000), b = test::object_bytes(2000, 2);
+  InstallRequest request = folder_release("spiel", {a, b});
+  const std::string os(platform::os_key(platform::kThisOs));
+  request.release.platforms = {{os, request.release.platforms.begin()->second}};
+  request.platform = os;
+  request.install_dir = dir / "spiele";
+  request.fetch_list.erase(request.fetch_list.begin());  // as if "a" were installed
+  installer.fail_next("spiel", "Datei fehlt: datei0.bin");
+  auto job = manager->enqueue_install(request);
+  ASSERT_TRUE(reaches(job, DownloadState::Failed));
+
+  auto again = manager->retry_job(job);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->request.fetch_list, request.release.platforms.at(os).files);
   ASSERT_TRUE(reaches(again, DownloadState::Done));
 }
 

@@ -2,6 +2,7 @@
 // stall rule, but held to a least rate, and small files to a time limit.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -98,6 +99,18 @@ TEST(SlowServer, TimeInTheCallersHandlersDoesNotCount) {
   });
   ASSERT_TRUE(got) << got.error().text();
   EXPECT_EQ(got_body, body);
+}
+
+// Closing the window asks every fetch to stop: a server that accepts and
+// never answers must not keep it.
+TEST(SlowServer, AbortEndsAWholeFileFetchAndIsNoSuccess) {
+  HttpClient http;
+  ObjectServer server([&](const ObjectServer::Request&, ObjectServer::Reply& reply) { reply.hold(); });
+  std::atomic<bool> closing{true};
+  const std::string url = server.base_url() + "/catalog.json";
+  auto got = http_get_whole(http, url, kMaxWholeFileBytes, [&] { return closing.load(); });
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error().text(), url + ": io: cancelled");
 }
 
 }  // namespace

@@ -169,7 +169,7 @@ TEST_F(InstallReleaseTest, OnlyTheDirectlyPrecedingVersionIsKept) {
 
 TEST_F(InstallReleaseTest, AFailedMoveAsideLeavesTheCurrentVersionInPlace) {
   install_with_objects("1", {{"bin/run", "v1"}});
-  write_text(old() / "vorher", "weg damit");  // a previous version is removed first
+  write_text(old() / "vorher", "die Rollback-Kopie");
   put_object("v2");
   const InstallRequest r = request("2", {{"bin/run", "v2"}});
   // Stands for a file of the current version held open by a program.
@@ -186,7 +186,9 @@ TEST_F(InstallReleaseTest, AFailedMoveAsideLeavesTheCurrentVersionInPlace) {
   EXPECT_EQ(read_text(current() / "bin" / "run"), "v1");
   EXPECT_EQ(read_text(staging() / "bin" / "run"), "v2");  // complete
   EXPECT_TRUE(read_installed_index(staging()));
-  EXPECT_FALSE(fs::exists(old()));
+  // The previous version stays the rollback copy until the new one is in place.
+  EXPECT_EQ(read_text(old() / "vorher"), "die Rollback-Kopie");
+  EXPECT_FALSE(fs::exists(install_dir() / "demo.old.swap"));
 
   // The next attempt starts from a fresh staging folder.
   write_text(staging() / "rest", "vom Fehlversuch");
@@ -194,6 +196,28 @@ TEST_F(InstallReleaseTest, AFailedMoveAsideLeavesTheCurrentVersionInPlace) {
   ASSERT_TRUE(again) << again.error().text();
   EXPECT_EQ(tree(current()), (std::map<std::string, std::string>{{"bin/run", "v2"}}));
   EXPECT_FALSE(fs::exists(staging()));
+  EXPECT_FALSE(fs::exists(install_dir() / "demo.old.swap"));
+}
+
+// A stop between moving the previous version aside and the rest of the
+// exchange leaves it as "{id}.old.swap": the next install gives it its name
+// back, or removes it once the current version holds that name.
+TEST_F(InstallReleaseTest, APreviousVersionLeftAsideByAStopIsRestoredOrRemoved) {
+  install_with_objects("1", {{"bin/run", "v1"}});
+  write_text(install_dir() / "demo.old.swap" / "bin" / "run", "v0");
+  put_object("v2");
+  keep_previous_ = true;
+  ASSERT_TRUE(install_release(request("2", {{"bin/run", "v2"}}), job()));
+  EXPECT_EQ(read_text(current() / "bin" / "run"), "v2");
+  EXPECT_EQ(read_text(old() / "bin" / "run"), "v1");
+  EXPECT_FALSE(fs::exists(install_dir() / "demo.old.swap"));
+
+  // Left beside a previous version that has its name: only removed.
+  write_text(install_dir() / "demo.old.swap" / "bin" / "run", "v0");
+  put_object("v3");
+  ASSERT_TRUE(install_release(request("3", {{"bin/run", "v3"}}), job()));
+  EXPECT_EQ(read_text(old() / "bin" / "run"), "v2");
+  EXPECT_FALSE(fs::exists(install_dir() / "demo.old.swap"));
 }
 
 TEST_F(InstallReleaseTest, AFailedMoveIntoPlaceLeavesThePreviousVersion) {

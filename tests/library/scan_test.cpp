@@ -130,11 +130,16 @@ TEST(IsWindowsProgram, ContentAndNameRules) {
   write_text(dir / "one.exe", "M");  // too short: decided by name
   write_text(dir / "one.sh", "M");
   write_text(dir / "mz-text", "MZ");
+  write_text(dir / "start.bat", "@echo off\r\n");
+  write_text(dir / "Run.CMD", "echo %1\r\n");
+  write_text(dir / "notes.cmd.txt", "nur Text");
   const std::pair<const char*, bool> cases[] = {
       {"tool.bin", true},  {"game.exe", false},    {"one.exe", true},       {"one.sh", false},
       {"mz-text", true},   {"setup.EXE", true},    {"Start.Bat", true},     {"run.sh", false},
       {".exe", false},     {"a.exes", false},      {"noext", false},        {"..", false},
       {"a.b.exe", true},   {"archive.exe.gz", false},
+      // Batch files are text: their extension decides, also for a readable file.
+      {"start.bat", true}, {"Run.CMD", true},      {"notes.cmd.txt", false},
   };
   for (auto [name, windows] : cases) EXPECT_EQ(is_windows_program(dir / name), windows) << name;
   EXPECT_FALSE(is_windows_program(dir.path()));  // a folder: by name, no extension

@@ -74,3 +74,27 @@ TEST_F(InstallCommandTest, FailuresEndWithTheErrorChainAndStatusOne) {
 
 }  // namespace
 }  // namespace ludorin
+
+namespace ludorin {
+namespace {
+
+// Installing what is installed already would replace the rollback copy
+// with a second copy of the current version.
+TEST_F(InstallCommandTest, AReleaseInstalledAsItIsIsLeftAlone) {
+  publish("1");
+  ASSERT_EQ(install().status, 0);
+  test::write_text(build() / "daten" / "level.dat", "neu");
+  publish("2");
+  ASSERT_EQ(install().status, 0);
+  const fs::path previous = games() / "demo.old";
+  ASSERT_EQ(test::read_text(previous / "daten" / "level.dat"), std::string(100'000, 'x'));
+
+  auto again = install();
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out, "Demo 2 ist bereits installiert\n");
+  EXPECT_EQ(test::read_text(previous / "daten" / "level.dat"), std::string(100'000, 'x'));
+  EXPECT_FALSE(fs::exists(data_dir() / "downloads" / "demo"));
+}
+
+}  // namespace
+}  // namespace ludorin

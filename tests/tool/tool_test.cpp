@@ -108,6 +108,12 @@ TEST_F(ToolTest, PublishRefusesBadInputBeforeWritingAnything) {
       {{"--build", lin, "--exe", "linux=bin/spiel", "--kind", "demo"},
        "Unbekannte Art demo (erwartet: game oder program)"},
       {{"--build", "linux", "--exe", "linux=bin/spiel"}, "Ungültige Angabe linux (erwartet: PLATTFORM=WERT)"},
+      {{"--build", lin, "--exe", "linux=bin"}, "Programm bin ist keine Datei des Builds linux"},
+      {{"--build", lin, "--exe", "linux=/bin/sh"}, "Programm /bin/sh ist keine Datei des Builds linux"},
+      {{"--build", "Linux=" + (dir_ / "lin").string(), "--exe", "Linux=bin/spiel"},
+       "Unbekannte Plattform Linux (erwartet: windows oder linux; --allow-platform erlaubt andere)"},
+      {{"--build", "mac=" + (dir_ / "lin").string(), "--exe", "mac=bin/spiel"},
+       "Unbekannte Plattform mac (erwartet: windows oder linux; --allow-platform erlaubt andere)"},
   };
   for (const auto& [args, expected] : cases) {
     SCOPED_TRACE(expected);
@@ -249,6 +255,26 @@ TEST_F(ToolTest, NoManifestWhenTheObjectsCannotBeStored) {
       << p.err;
   EXPECT_FALSE(std::filesystem::exists(dir_ / "srv" / "demo" / "latest.json"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "srv" / "catalog.json"));
+}
+
+}  // namespace
+}  // namespace ludorin
+
+namespace ludorin {
+namespace {
+
+TEST_F(ToolTest, PublishTakesOtherPlatformsOnlyWhenAskedTo) {
+  auto p = publish({"--build", "mac=" + (dir_ / "lin").string(), "--exe", "mac=bin/spiel", "--allow-platform"});
+  EXPECT_EQ(p.status, 0) << p.err;
+}
+
+TEST_F(ToolTest, KeyPrintsThePublicKeyOfASecretKeyFileAgain) {
+  auto again = run_tool({"key", "--secret", secret()});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out, public_key_ + "\n");
+  auto missing = run_tool({"key", "--secret", (dir_ / "fehlt.key").string()});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("Fehler: "), std::string::npos);
 }
 
 }  // namespace
