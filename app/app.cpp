@@ -18,7 +18,8 @@ App::App(AppContext context)
   if (!context_.scanner) context_.scanner = [](const Config& config, std::stop_token) { return scan_library(config); };
   downloads_ = std::make_shared<DownloadManager>(
       *state_, *running_ids_, context_.repaint, tasks_,
-      DownloadManagerOptions{.clock = context_.clock, .state_file = data_dir_, .downloads_dir = data_dir_.downloads_path()});
+      DownloadManagerOptions{.clock = context_.clock, .state_file = data_dir_, .downloads_dir = data_dir_.downloads_path(),
+                             .running_dir = data_dir_.running_path()});
   apply_download_settings();
   settings_form_.draft = config_;
   update_statuses_ = std::make_shared<UpdateStatusMap>();

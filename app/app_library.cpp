@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/library_view.h"
 #include "launch/play_session.h"
+#include "launch/running_mark.h"
 #include "platform/file_manager.h"
 
 namespace ludorin {
@@ -30,7 +31,9 @@ void App::start_entry(const LibraryEntry& entry) {
   running_ids_->lock()->insert(entry.id);
   record_start_saved(*state_, data_dir_, entry.id, clock().unix_seconds());
   context_.repaint();  // "Läuft …" and the running mark show at once
-  PlaySession session{*process, entry.id, started, running_ids_, state_, data_dir_, context_.repaint, context_.clock};
+  PlaySession session{*process,         entry.id,       started,
+                      running_ids_,     state_,         data_dir_,
+                      context_.repaint, context_.clock, take_running_mark(data_dir_.running_path(), entry.id)};
   tasks_.start("wait-" + std::to_string(process->pid()),
                [session](std::stop_token stop) { wait_for_exit(session, stop); });
 }

@@ -29,6 +29,9 @@ class DataDir {
   std::filesystem::path state_path() const { return ludorin::state_path(root_); }
   // The object store: one folder of downloaded objects per release id.
   std::filesystem::path downloads_path() const { return root_ / "downloads"; }
+  // One lock file per entry whose started program runs, held by the
+  // process that waits for it, so another process (ludorin-tool) sees it.
+  std::filesystem::path running_path() const { return root_ / "running"; }
 
   DisregardedFile& disregarded_config() const { return marks_->config; }
   DisregardedFile& disregarded_state() const { return marks_->state; }

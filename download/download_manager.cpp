@@ -11,6 +11,7 @@
 #include "download/object_batch.h"
 #include "download/object_store.h"
 #include "install/install_release.h"
+#include "launch/running_mark.h"
 #include "platform/utf8_path.h"
 #include "server/release_id.h"
 
@@ -340,8 +341,10 @@ Status DownloadManager::check_free_space(const DownloadJob& job, const fs::path&
 JobStatus DownloadManager::install(DownloadJob& job, const fs::path& folder) {
   job.set_status({DownloadState::Installing});
   repaint_();
-  if (running_ids_.lock()->contains(job.id))
-    return {DownloadState::Failed, "Spiel läuft gerade. Bitte beenden und erneut versuchen."};
+  // Started here or by another Ludorin process: its folder must not move.
+  const bool running = running_ids_.lock()->contains(job.id) ||
+                       (!options_.running_dir.empty() && is_marked_running(options_.running_dir, job.id));
+  if (running) return {DownloadState::Failed, "Spiel läuft gerade. Bitte beenden und erneut versuchen."};
   // Content the current version should have supplied but does not hold
   // intact is fetched like any other object.
   const TransferContext context = transfer_context();

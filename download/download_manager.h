@@ -49,6 +49,9 @@ struct DownloadManagerOptions {
   Installer installer;                  // null: install_release
   FreeSpace free_space;                 // null: what the system reports
   std::filesystem::path downloads_dir;  // the object store: {data dir}/downloads
+  // Where processes mark the programs they started ({data dir}/running);
+  // empty: only this process's running set counts.
+  std::filesystem::path running_dir;
   // How a limited transfer waits for the bucket to fill; null: it sleeps.
   Sleeper sleep;
   // Starts a worker thread; null: the task runner. It reports a thread

@@ -12,6 +12,7 @@
 #include "core/state.h"
 #include "launch/launch_plan.h"
 #include "launch/running_ids.h"
+#include "platform/file_lock.h"
 #include "platform/process.h"
 
 namespace ludorin {
@@ -36,6 +37,8 @@ struct PlaySession {
   DataDir data_dir;  // where the state is saved
   std::function<void()> repaint;
   const Clock* clock = nullptr;
+  // Held until the wait ends; may be null.
+  std::shared_ptr<platform::FileLock> running_mark;
 };
 
 // Body of the waiting thread: waits for the exit (a failing wait counts as

@@ -237,10 +237,9 @@ std::string rate_text(std::uint64_t bytes_per_second) {
   return fmt::format("{} B/s", bytes_per_second);
 }
 
-// curl refuses a head line it will not hold with an out-of-memory code.
-bool is_oversized_header(CURLcode rc, const char* error_buffer) {
-  return rc == CURLE_OUT_OF_MEMORY && std::string_view(error_buffer).find("header") != std::string_view::npos;
-}
+// curl refuses a head line it will not hold with an out-of-memory code
+// (its text says so only in some builds).
+bool is_oversized_header(CURLcode rc, bool head_done) { return rc == CURLE_OUT_OF_MEMORY && !head_done; }
 
 bool is_tls_failure(CURLcode rc) {
   switch (rc) {
@@ -613,7 +612,9 @@ Result<HttpResponse> HttpClient::perform(const std::string& url, const HttpHeade
     return failed(fmt::format("{}{} for {}", kSlowCause, rate_text(options_.least_bytes_per_second),
                               timeout_text(options_.slow_window)));
   if (transfer.timed_out) return failed(std::string(kTimeLimitCause) + timeout_text(control.time_limit));
-  if (is_oversized_header(rc, error_buffer)) return failed(std::string("protocol: header too large (") + error_buffer + ")");
+  if (is_oversized_header(rc, transfer.head_done))
+    return failed(std::string("protocol: header too large (") +
+                  (error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(rc)) + ")");
   if (rc != CURLE_OK)
     return failed(describe_failure(rc, error_buffer, transfer.following && !transfer.head_done, h));
   if (!transfer.head_done) {

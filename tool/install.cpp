@@ -94,6 +94,7 @@ int run_queue(std::vector<InstallRequest> requests, const InstallOptions& o, con
   DownloadManagerOptions options;
   options.clock = &ctx.clock;
   options.downloads_dir = DataDir(ctx.data_dir).downloads_path();
+  options.running_dir = DataDir(ctx.data_dir).running_path();
   DownloadManager manager(state, running_ids, [&signals] { signals.wake(); }, tasks, std::move(options));
   const std::uint64_t limit_kib = o.limit_option->count() ? o.limit_kib : config.speed_limit_kib;
   const std::uint64_t parallel = o.parallel_option->count() ? o.parallel : config.max_parallel_downloads;

@@ -1,7 +1,6 @@
 #include "platform/append_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,11 +17,7 @@ Result<AppendFile> AppendFile::open(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0666);
   if (fd < 0) return fail(os_error_text(errno));
   AppendFile file(fd);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return fail(os_error_text(errno));
-  if (auto ok = check_regular(st.st_mode); !ok) return fail(ok.error());
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return fail(os_error_text(errno));
+  if (auto ok = settle_regular(fd); !ok) return fail(ok.error());
   return file;
 }
 

@@ -19,11 +19,7 @@ Result<InputFile> InputFile::open(const std::filesystem::path& path, Links links
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | no_follow);
   if (fd < 0) return fail(os_error_text(errno));
   InputFile file(fd);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return fail(os_error_text(errno));
-  if (auto ok = check_regular(st.st_mode); !ok) return fail(ok.error());
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return fail(os_error_text(errno));
+  if (auto ok = settle_regular(fd); !ok) return fail(ok.error());
   return file;
 }
 
@@ -42,11 +38,7 @@ Result<InputFile> InputFile::open_below(const std::filesystem::path& folder, con
   ::close(dir);
   if (fd < 0) return fail(os_error_text(err));
   InputFile file(fd);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return fail(os_error_text(errno));
-  if (auto ok = check_regular(st.st_mode); !ok) return fail(ok.error());
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return fail(os_error_text(errno));
+  if (auto ok = settle_regular(fd); !ok) return fail(ok.error());
   return file;
 }
 

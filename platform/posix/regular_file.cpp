@@ -22,6 +22,15 @@ Status check_regular(mode_t mode) {
   return fail(std::string("not a regular file"));
 }
 
+Status settle_regular(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return fail(os_error_text(errno));
+  if (auto ok = check_regular(st.st_mode); !ok) return ok;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return fail(os_error_text(errno));
+  return {};
+}
+
 Result<std::string> read_regular_file(const std::filesystem::path& path, std::size_t limit) {
   return read_regular_file_at(AT_FDCWD, path.c_str(), limit);
 }

@@ -113,5 +113,18 @@ TEST(SlowServer, AbortEndsAWholeFileFetchAndIsNoSuccess) {
   EXPECT_EQ(got.error().text(), url + ": io: cancelled");
 }
 
+// A head line longer than the client holds is named as such, not as a
+// lack of memory.
+TEST(SlowServer, OversizedHeadLineIsReportedAsSuch) {
+  HttpClient http;
+  ObjectServer server([&](const ObjectServer::Request&, ObjectServer::Reply& reply) {
+    reply.send("HTTP/1.1 200 OK\r\nX-Lang: " + std::string(300'000, 'a') + "\r\nContent-Length: 0\r\n\r\n");
+  });
+  const std::string url = server.base_url() + "/latest.json";
+  auto got = http.get(url, {}, [](std::string_view) { return true; });
+  ASSERT_FALSE(got);
+  EXPECT_TRUE(got.error().text().starts_with(url + ": protocol: header too large (")) << got.error().text();
+}
+
 }  // namespace
 }  // namespace ludorin

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/paths.h"
+#include "launch/running_mark.h"
 #include "server/release.h"
 #include "support/local_http_server.h"
 #include "tool/manifest_writer.h"
@@ -124,6 +126,32 @@ TEST_F(SafeInstallTest, ControlCharactersInNamesAreShownEscaped) {
   EXPECT_EQ(update.out.find('\x1b'), std::string::npos) << update.out;
   EXPECT_NE(update.out.find("Installiert: Demo\\u001b]0;owned\\u0007\\u001b[2J 2 in "), std::string::npos)
       << update.out;
+}
+
+}  // namespace
+}  // namespace ludorin
+
+namespace ludorin {
+namespace {
+
+using test::SafeInstallTest;
+
+// The window marks a program it started; the tool does not move its folder.
+TEST_F(SafeInstallTest, ProgramStartedByAnotherLudorinProcessBlocksTheUpdate) {
+  test::write_text(build() / "bin" / "spiel", "#!/bin/sh\necho 2\n");
+  publish("2");
+  auto mark = take_running_mark(DataDir(data_dir()).running_path(), "demo");
+  ASSERT_TRUE(mark);
+  auto refused = install();
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("Spiel läuft gerade. Bitte beenden und erneut versuchen."), std::string::npos)
+      << refused.err;
+  expect_version_1_intact();
+
+  mark.reset();  // the program ended
+  auto update = install();
+  ASSERT_EQ(update.status, 0) << update.err;
+  EXPECT_EQ(installed_version(), "2");
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 
 #include "app/start_entry_fixture.h"
 #include "core/paths.h"
+#include "launch/running_mark.h"
+#include "support/wait_until.h"
 #include "support/temp_dir.h"
 
 namespace ludorin {
@@ -66,8 +68,10 @@ TEST_F(StartEntryTest, RealRunWithArgumentsEnvironmentAndPlayTime) {
   app_->start_entry(entry);
   ASSERT_TRUE(notices().empty()) << notices().front().text;
 
-  // At the start: counted, marked running, saved.
+  // At the start: counted, marked running (for other processes too), saved.
   EXPECT_TRUE(running("probe"));
+  const fs::path marks = app_->data_dir().running_path();
+  EXPECT_TRUE(is_marked_running(marks, "probe"));
   EXPECT_EQ(stats("probe"), (PlayStats{0, start_time, 1}));
   const State saved_at_start = load_state(app_->data_dir());
   ASSERT_TRUE(saved_at_start.play.contains("probe"));
@@ -91,6 +95,7 @@ TEST_F(StartEntryTest, RealRunWithArgumentsEnvironmentAndPlayTime) {
   ASSERT_TRUE(signal_->wait([&] { return !running("probe") && stats("probe").seconds != 0; }));
   EXPECT_EQ(stats("probe"), (PlayStats{150, start_time + 150, 1}));
   EXPECT_EQ(load_state(app_->data_dir()).play.at("probe"), (PlayStats{150, start_time + 150, 1}));
+  EXPECT_TRUE(test::wait_until([&] { return !is_marked_running(marks, "probe"); }));
 }
 
 TEST_F(StartEntryTest, ClosingWhileAProgramRunsEndsAtOnceAndLeavesItRunning) {
