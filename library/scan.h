@@ -10,18 +10,32 @@
 
 namespace ludorin {
 
-// Builds the sorted, de-duplicated library from a copy of the settings.
-std::vector<LibraryEntry> scan_library(const Config& config);
+// A manifest the scan found but ignored: the window stays silent about it,
+// ludorin-tool list --problems names it.
+struct RejectedManifest {
+  std::filesystem::path path;
+  Error error;
+};
+using RejectedManifests = std::vector<RejectedManifest>;
+
+// Builds the sorted, de-duplicated library from a copy of the settings;
+// `rejected`, when given, collects the manifests that yielded no entry.
+std::vector<LibraryEntry> scan_library(const Config& config, RejectedManifests* rejected = nullptr);
 
 // The recursive search of one library folder: a folder with a manifest is a
 // project (and is not searched further, even when its manifest is rejected);
 // otherwise its subfolders are searched while `depth` allows. Links to
 // folders are not followed; hidden folders and build output are skipped.
-void scan_folder(const std::filesystem::path& folder, std::uint64_t depth, std::vector<LibraryEntry>& out);
+void scan_folder(const std::filesystem::path& folder, std::uint64_t depth, std::vector<LibraryEntry>& out,
+                 RejectedManifests* rejected = nullptr);
 
 // Each child of the install folder that holds a valid manifest, except the
 // install's working and backup folders (".old", ".staging", ".swap").
-void scan_install_folder(const std::filesystem::path& install_dir, std::vector<LibraryEntry>& out);
+void scan_install_folder(const std::filesystem::path& install_dir, std::vector<LibraryEntry>& out,
+                         RejectedManifests* rejected = nullptr);
+// Whether a child of the install folder is one of the install's working or
+// backup folders rather than an installed version.
+bool is_install_work_folder(std::string_view name);
 
 // Whether a hand-added program is a Windows program: its first two bytes
 // are "MZ"; for a file that cannot be read, its extension is .exe or .bat.
