@@ -79,9 +79,9 @@ set(CPACK_PACKAGE_NAME ludorin)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Ludorin-Team <team@ludorin.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Spiele und Programme finden, installieren, aktualisieren und starten")
+# CPack puts the summary above this as the synopsis line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "Spiele und Programme finden, installieren, aktualisieren und starten
-Ludorin ist ein Starter für eine Person mit deutscher Oberfläche. Seine
+  "Ludorin ist ein Starter für eine Person mit deutscher Oberfläche. Seine
 Bibliothek kommt aus Projektordnern mit einer ludorin.toml, aus von Hand
 hinzugefügten Programmen und aus Versionen, die Ludorin von eigenen,
 mit Ed25519 signierten Update-Servern installiert (ein Ordner, eine
@@ -90,7 +90,8 @@ Netzwerkfreigabe oder ein HTTP(S)-Server). Es zählt die Spielzeit.
 ludorin-tool erzeugt Schlüssel, signiert und veröffentlicht Versionen und
 zeigt, warum ein Eintrag in der Bibliothek fehlt.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# Not "games": Debian keeps games in /usr/games, and Ludorin is a launcher.
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window loads DejaVu Sans from the system; no library names it.

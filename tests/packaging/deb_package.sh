@@ -71,7 +71,7 @@ grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/de.ludorin.Lud
   fail "the metainfo file does not name release $version"
 
 # lintian warns about running as root; only its errors fail.
-lintian --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 || true
+lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
 echo "lintian:"
 cat "$work/lintian.log"
 if grep -q '^E: ' "$work/lintian.log"; then fail "lintian reports errors"; fi
@@ -101,7 +101,7 @@ fi
 # The completion completes commands, options and, for values, file names.
 complete_words() {
   bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _ludorin_tool; echo "${COMPREPLY[*]}"' \
-    _ "$root/usr/share/bash-completion/completions/ludorin-tool" "$@"
+    _ "$root/usr/share/bash-completion/completions/ludorin-tool" "$@" 2>/dev/null
 }
 [[ $(complete_words ludorin-tool pu) == publish ]] || fail "completion of 'pu': $(complete_words ludorin-tool pu)"
 [[ $(complete_words ludorin-tool list --pro) == --problems ]] ||
