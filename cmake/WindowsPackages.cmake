@@ -8,17 +8,19 @@ find_program(ZIP zip REQUIRED)
 set(out ${PROJECT_BINARY_DIR}/packaging)
 set(stage ${out}/stage/ludorin)
 set(staged ${stage}/ludorin.exe ${stage}/ludorin-tool.exe ${stage}/LIESMICH.txt ${stage}/Anleitung.md)
-# Windows editors expect CRLF line ends in a text file.
 add_custom_command(OUTPUT ${staged}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}
   COMMAND ${MINGW_STRIP} -o ${stage}/ludorin.exe $<TARGET_FILE:ludorin>
   COMMAND ${MINGW_STRIP} -o ${stage}/ludorin-tool.exe $<TARGET_FILE:ludorin-tool>
-  COMMAND sed "s/$/\\r/" ${PROJECT_SOURCE_DIR}/packaging/windows/LIESMICH.txt > ${stage}/LIESMICH.txt
-  COMMAND sed "s/$/\\r/" ${PROJECT_SOURCE_DIR}/docs/anleitung.md > ${stage}/Anleitung.md
+  COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/packaging/windows/LIESMICH.txt -DOUT=${stage}/LIESMICH.txt
+          -P ${PROJECT_SOURCE_DIR}/cmake/CrLf.cmake
+  COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/docs/anleitung.md -DOUT=${stage}/Anleitung.md
+          -P ${PROJECT_SOURCE_DIR}/cmake/CrLf.cmake
   DEPENDS ludorin ludorin-tool ${PROJECT_SOURCE_DIR}/packaging/windows/LIESMICH.txt
-          ${PROJECT_SOURCE_DIR}/docs/anleitung.md
-  COMMENT "Staging the Windows programs")
+          ${PROJECT_SOURCE_DIR}/docs/anleitung.md ${PROJECT_SOURCE_DIR}/cmake/CrLf.cmake
+  COMMENT "Staging the Windows programs"
+  VERBATIM)
 
 set(LUDORIN_ZIP ${PROJECT_BINARY_DIR}/ludorin-windows-x64.zip)
 add_custom_command(OUTPUT ${LUDORIN_ZIP}

@@ -35,6 +35,26 @@ class ListProblems : public ::testing::Test {
   }
   std::string shown(const fs::path& path) const { return platform::utf8_text(path); }
 
+  struct JsonProblem {
+    std::string kind, path, message;
+    bool operator==(const JsonProblem&) const = default;
+  };
+  // list --problems --json, which must report something.
+  std::vector<JsonProblem> json_problems() {
+    const auto r = run({"list", "--problems", "--json"});
+    EXPECT_EQ(r.status, 1);
+    rapidjson::Document doc;
+    doc.Parse(r.out.c_str());
+    std::vector<JsonProblem> out;
+    if (!doc.IsArray()) {
+      ADD_FAILURE() << r.out;
+      return out;
+    }
+    for (const auto& v : doc.GetArray())
+      out.push_back({v["kind"].GetString(), v["path"].GetString(), v["message"].GetString()});
+    return out;
+  }
+
   TempDir dir_;
   test::FakeClock clock_;
 };
@@ -113,36 +133,23 @@ TEST_F(ListProblems, InstalledVersionsWithoutAReadableIndex) {
   write_text(good / "ludorin.toml", "name = 'Gut'\n");
   ASSERT_TRUE(write_installed_index(good, {"1", "linux", {}}));
   const fs::path broken = dir_ / "spiele" / "kaputt";
+  const std::string invalid = "{\"version\": 1}";
   write_text(broken / "ludorin.toml", "name = 'Kaputt'\n");
-  write_text(installed_index_path(broken), "{\"version\": 1}");
+  write_text(installed_index_path(broken), invalid);
   // A file beside the versions is none.
   write_text(dir_ / "spiele" / "notiz.txt", "");
-  const auto r = run({"list", "--problems", "--json"});
-  EXPECT_EQ(r.status, 1);
-  rapidjson::Document doc;
-  doc.Parse(r.out.c_str());
-  ASSERT_TRUE(doc.IsArray()) << r.out;
-  ASSERT_EQ(doc.Size(), 1u) << r.out;
-  EXPECT_STREQ(doc[0]["kind"].GetString(), "index");
-  EXPECT_EQ(doc[0]["path"].GetString(), shown(installed_index_path(broken)));
-  EXPECT_TRUE(std::string(doc[0]["message"].GetString()).starts_with("Installationsindex ungültig: "))
-      << doc[0]["message"].GetString();
+  EXPECT_EQ(json_problems(), (std::vector<JsonProblem>{
+                                 {"index", shown(installed_index_path(broken)),
+                                  "Installationsindex ungültig: " + parse_installed_index(invalid).error().text()}}));
 }
 
 TEST_F(ListProblems, HandAddedProgramsWhoseFileIsMissing) {
   write_text(dir_ / "bin" / "da.sh", "#!/bin/sh\n");
   const fs::path missing = dir_ / "bin" / "weg.exe";
   save_config({{"da", "Da", dir_ / "bin" / "da.sh", {}, false}, {"weg", "Weg", missing, {}, true}});
-  const auto r = run({"list", "--problems", "--json"});
-  EXPECT_EQ(r.status, 1);
-  rapidjson::Document doc;
-  doc.Parse(r.out.c_str());
-  ASSERT_TRUE(doc.IsArray()) << r.out;
-  ASSERT_EQ(doc.Size(), 1u) << r.out;
-  EXPECT_STREQ(doc[0]["kind"].GetString(), "manual");
-  EXPECT_EQ(doc[0]["path"].GetString(), shown(missing));
-  EXPECT_TRUE(std::string(doc[0]["message"].GetString()).starts_with("Programmdatei des Eintrags „Weg“ fehlt: "))
-      << doc[0]["message"].GetString();
+  EXPECT_EQ(json_problems(),
+            (std::vector<JsonProblem>{
+                {"manual", shown(missing), "Programmdatei des Eintrags „Weg“ fehlt: " + test::missing_file_text()}}));
   // The entry itself stays in the library, as in the window.
   EXPECT_NE(run({"list"}).out.find("Weg\tweg\t"), std::string::npos);
 }
