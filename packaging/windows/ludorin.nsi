@@ -8,7 +8,8 @@
 ; settings, play times and history in %APPDATA%\ludorin and the games stay,
 ; and so does anything else in a folder the user chose.
 
-Unicode true
+; A 64-bit installer for the 64-bit programs (and for Wine without 32-bit support).
+Target amd64-unicode
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
 

@@ -18,6 +18,9 @@ export WINEPREFIX="$SMOKE_TMP/wine" WINEDEBUG=-all
 mkdir -p "$WINEPREFIX"
 stop_wine() { wineserver -k 2>/dev/null || true; smoke_cleanup; }
 trap stop_wine EXIT
+# The display comes first: the prefix's desktop process, started with the
+# first Wine program, keeps the display it found for every later window.
+start_xvfb
 wine cmd /c exit >/dev/null 2>&1
 unix_folder() { winepath -u "$(wine cmd /c echo "%$1%" | tr -d '\r')" 2>/dev/null; }
 appdata=$(unix_folder APPDATA)
@@ -64,7 +67,6 @@ done
   die "the installed ludorin-tool.exe does not run"
 
 # The installed program opens its window.
-start_xvfb
 start_app wine "$programs/ludorin.exe"
 window=$(find_window)
 wait_for_text "$window" "Wähle" >/dev/null
