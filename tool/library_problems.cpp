@@ -1,7 +1,8 @@
 #include "tool/library_problems.h"
 
+#include <limits>
+
 #include "core/json_writer.h"
-#include "core/read_file.h"
 #include "install/installed_index.h"
 #include "library/scan.h"
 #include "platform/dir_walk.h"
@@ -46,7 +47,8 @@ void add_unreadable_indexes(const fs::path& install_dir, std::vector<LibraryProb
         is_install_work_folder(child.name))
       continue;
     const fs::path index = installed_index_path(platform::join_utf8(install_dir, child.name));
-    auto text = read_file(index);
+    // A regular file only: a pipe in its place would hold the command up.
+    auto text = platform::read_regular_file(index, std::numeric_limits<std::size_t>::max());
     if (!text) {
       out.push_back({LibraryProblem::Kind::InstalledIndex, index, text.error().wrap("Installationsindex nicht lesbar")});
     } else if (auto parsed = parse_installed_index(*text); !parsed) {
