@@ -2,7 +2,6 @@
 
 #include <toml++/toml.h>
 
-
 #include "core/read_file.h"
 #include "core/text.h"
 #include "platform/utf8_path.h"
@@ -17,7 +16,7 @@ namespace {
 // where it stands, so that ludorin-tool list --problems can explain a
 // rejected file.
 std::string position(const toml::source_region& source) {
-  // A table that only exists through its sub-tables has no place of its own.
+  // A node the parser made up rather than read has no place in the file.
   if (source.begin.line == 0) return "";
   return " (Zeile " + std::to_string(source.begin.line) + ", Spalte " + std::to_string(source.begin.column) + ")";
 }
