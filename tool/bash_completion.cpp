@@ -12,7 +12,7 @@ void option_words(const CLI::App& app, std::string& all, std::string& with_value
     if (opt->get_positional()) continue;
     for (const std::string& name : opt->get_lnames()) {
       all += " --" + name;
-      if (opt->get_type_size() != 0) with_value += " --" + name;
+      if (opt->get_expected_max() != 0) with_value += " --" + name;  // flags expect nothing
     }
   }
 }

@@ -38,7 +38,7 @@ void write_option(std::ostream& out, const CLI::Option& opt) {
     out << "\\fI" << roff(opt.get_name()) << "\\fR";
   } else {
     out << "\\fB" << roff(opt.get_name(false, true)) << "\\fR";
-    if (opt.get_type_size() != 0 && !opt.get_type_name().empty())
+    if (opt.get_expected_max() != 0)  // flags expect nothing
       out << " \\fI" << roff(opt.get_type_name()) << "\\fR";
   }
   if (opt.get_expected_max() > 1) out << " (mehrfach)";

@@ -107,6 +107,8 @@ complete_words() {
 [[ $(complete_words ludorin-tool list --pro) == --problems ]] ||
   fail "completion of 'list --pro': $(complete_words ludorin-tool list --pro)"
 [[ $(complete_words ludorin-tool keygen --secret "") == "" ]] || fail "completion after --secret offers words"
+[[ $(complete_words ludorin-tool list --json --) == "--help --json --problems" ]] ||
+  fail "completion after a flag: $(complete_words ludorin-tool list --json --)"
 
 # Installed and removed by dpkg.
 if dpkg-query -W -f='${Status}' ludorin 2>/dev/null | grep -q 'ok installed'; then
