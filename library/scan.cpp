@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "core/text.h"
 #include "platform/lower_case.h"
@@ -156,12 +156,21 @@ void scan_folder(const fs::path& folder, std::uint64_t depth, std::vector<Librar
   if (dir) FolderSearch(folder, out, rejected).search(*dir, depth);
 }
 
-void remove_duplicate_ids(std::vector<LibraryEntry>& entries) {
-  std::unordered_set<std::string> seen;
+void remove_duplicate_ids(std::vector<LibraryEntry>& entries, RejectedManifests* rejected) {
+  std::unordered_map<std::string, std::size_t> first;  // id -> index in `kept`
   std::vector<LibraryEntry> kept;
   kept.reserve(entries.size());
-  for (auto& e : entries)
-    if (seen.insert(e.id).second) kept.push_back(std::move(e));
+  for (auto& e : entries) {
+    const auto [it, added] = first.emplace(e.id, kept.size());
+    if (added) {
+      kept.push_back(std::move(e));
+    } else if (rejected && e.manifest) {
+      // Entries from manifests come before the hand-added ones, so the one
+      // kept has a manifest too.
+      const std::string kept_manifest = platform::utf8_text(kept[it->second].manifest.value_or(fs::path()));
+      rejected->push_back({*e.manifest, Error("ID '" + e.id + "' ist schon vergeben (" + kept_manifest + ")")});
+    }
+  }
   entries = std::move(kept);
 }
 
@@ -181,7 +190,7 @@ std::vector<LibraryEntry> scan_library(const Config& config, RejectedManifests* 
   if (!config.install_dir.empty()) scan_install_folder(config.install_dir, out, rejected);
   for (const auto& dir : config.library_dirs) scan_folder(dir, config.scan_depth, out, rejected);
   for (const auto& manual : config.manual_entries) out.push_back(entry_from_manual(manual));
-  remove_duplicate_ids(out);
+  remove_duplicate_ids(out, rejected);
   sort_by_name(out);
   return out;
 }

@@ -10,8 +10,9 @@
 
 namespace ludorin {
 
-// A manifest the scan found but ignored: the window stays silent about it,
-// ludorin-tool list --problems names it.
+// A manifest the scan found but ignored (it did not load, or an entry found
+// earlier has its id): the window stays silent about it, ludorin-tool list
+// --problems names it.
 struct RejectedManifest {
   std::filesystem::path path;
   Error error;
@@ -45,8 +46,9 @@ LibraryEntry entry_from_manifest(const ProjectManifest& manifest, const std::fil
                                  EntrySource source);
 LibraryEntry entry_from_manual(const ManualEntry& manual);
 
-// Keeps the first entry of each id, in order.
-void remove_duplicate_ids(std::vector<LibraryEntry>& entries);
+// Keeps the first entry of each id, in order; `rejected`, when given,
+// collects the manifests of the entries dropped.
+void remove_duplicate_ids(std::vector<LibraryEntry>& entries, RejectedManifests* rejected = nullptr);
 // Stable sort by the lower-cased name, compared byte by byte.
 void sort_by_name(std::vector<LibraryEntry>& entries);
 

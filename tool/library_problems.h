@@ -20,8 +20,9 @@ struct LibraryProblem {
 };
 
 // Runs the library scan as the window does and adds what it passed over:
-// ignored manifests, hand-added programs whose file is missing, installed
-// versions without a readable index. Manifests first, in scan order.
+// ignored manifests (not loaded, or their id taken), hand-added programs
+// whose file is missing, installed versions without a readable index.
+// Manifests first, in scan order.
 std::vector<LibraryProblem> find_library_problems(const Config& config);
 
 // One line per problem: path, ": ", the message.

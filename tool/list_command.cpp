@@ -75,9 +75,10 @@ void add_list_command(CLI::App& app, CommandContext& ctx) {
                 "(mit --problems: mit kind, path und message)");
   cmd->add_flag("--problems", *problems,
                 "Stattdessen zeigen, warum etwas fehlt: jede ludorin.toml, die die Suche gefunden, aber "
-                "übergangen hat, mit der Meldung des Lesers samt Zeile und Spalte; jeden von Hand "
-                "hinzugefügten Eintrag, dessen Programmdatei fehlt; jeden Ordner im Installationsordner ohne "
-                "lesbaren Installationsindex. Rückgabewert 0, wenn es nichts zu melden gibt, sonst 1");
+                "übergangen hat, mit der Meldung des Lesers samt Zeile und Spalte oder dem Eintrag, der ihre ID "
+                "schon hat; jeden von Hand hinzugefügten Eintrag, dessen Programmdatei fehlt; jeden Ordner im "
+                "Installationsordner ohne lesbaren Installationsindex. Rückgabewert 0, wenn es nichts zu melden "
+                "gibt, sonst 1");
   cmd->callback([json, problems, &ctx] {
     // The saved settings, read like the program reads them; nothing is
     // written.

@@ -128,6 +128,19 @@ TEST_F(ListProblems, InstalledManifestsToo) {
                        ": Installationsindex nicht lesbar: " + test::missing_folder_text() + "\n");
 }
 
+// Two manifests with one id: the library keeps the first, and names the
+// other here.
+TEST_F(ListProblems, ManifestsWhoseIdIsTaken) {
+  const fs::path installed = dir_ / "spiele" / "stern";
+  write_text(installed / "ludorin.toml", "id = 'stern'\nname = 'Stern'\n");
+  ASSERT_TRUE(write_installed_index(installed, {"1", "linux", {}}));
+  const fs::path project = dir_ / "projekte" / "stern-quelle" / "ludorin.toml";
+  write_text(project, "name = 'Stern (Quelle)'\nid = 'stern'\n");
+  const auto r = run({"list", "--problems"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, shown(project) + ": ID 'stern' ist schon vergeben (" + shown(installed / "ludorin.toml") + ")\n");
+}
+
 TEST_F(ListProblems, InstalledVersionsWithoutAReadableIndex) {
   const fs::path good = dir_ / "spiele" / "gut";
   write_text(good / "ludorin.toml", "name = 'Gut'\n");
