@@ -63,14 +63,19 @@ for exe in ludorin.exe ludorin-tool.exe; do
   done
   x86_64-w64-mingw32-objdump -h "$programs/$exe" | grep -q '\.rsrc' || die "$exe has no resources"
 done
-[[ $(wine "$programs/ludorin-tool.exe" --version | tr -d '\r') == "ludorin-tool $version" ]] ||
-  die "the installed ludorin-tool.exe does not run"
 
-# The installed program opens its window.
-start_app wine "$programs/ludorin.exe"
-window=$(find_window)
-wait_for_text "$window" "Wähle" >/dev/null
-close_and_wait "$window" "$closer" || die "ludorin.exe did not end cleanly"
+# programs_run FOLDER: the tool answers and the window opens, is drawn with
+# its German text and closes cleanly.
+programs_run() {
+  [[ $(wine "$1/ludorin-tool.exe" --version | tr -d '\r') == "ludorin-tool $version" ]] ||
+    die "ludorin-tool.exe in '$1' does not run"
+  start_app wine "$1/ludorin.exe"
+  local window
+  window=$(find_window)
+  wait_for_text "$window" "Wähle" >/dev/null
+  close_and_wait "$window" "$closer" || die "ludorin.exe in '$1' did not end cleanly"
+}
+programs_run "$programs"
 
 # The uninstaller copies itself away and returns at once: wait for the
 # files to go.
@@ -85,10 +90,5 @@ if wine reg query "$key" >/dev/null 2>&1; then die "the uninstall entry is still
 unpacked="$SMOKE_TMP/Mein Ordner – Äpfel und Öl"
 mkdir -p "$unpacked"
 unzip -q "$zip" -d "$unpacked"
-[[ $(wine "$unpacked/ludorin/ludorin-tool.exe" --version | tr -d '\r') == "ludorin-tool $version" ]] ||
-  die "ludorin-tool.exe from the zip does not run in '$unpacked'"
-start_app wine "$unpacked/ludorin/ludorin.exe"
-window=$(find_window)
-wait_for_text "$window" "Wähle" >/dev/null
-close_and_wait "$window" "$closer" || die "ludorin.exe from the zip did not end cleanly"
+programs_run "$unpacked/ludorin"
 echo "Windows installer ok"
