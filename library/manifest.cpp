@@ -2,8 +2,6 @@
 
 #include <toml++/toml.h>
 
-#include <sstream>
-
 #include "core/read_file.h"
 #include "core/text.h"
 #include "platform/utf8_path.h"
@@ -14,23 +12,37 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Readers of one TOML value each; they fail with a description of the
-// offending key so a rejected file can be explained.
-std::string where(std::string_view key) { return "key '" + std::string(key) + "'"; }
+// Readers of one TOML value each; they fail with the offending key and
+// where it stands, so that ludorin-tool list --problems can explain a
+// rejected file.
+std::string position(const toml::source_region& source) {
+  // A node the parser made up rather than read has no place in the file.
+  if (source.begin.line == 0) return "";
+  return " (Zeile " + std::to_string(source.begin.line) + ", Spalte " + std::to_string(source.begin.column) + ")";
+}
+
+tl::unexpected<Error> wrong_type(const toml::node& node, std::string_view key, std::string_view expected) {
+  return fail("Schlüssel '" + std::string(key) + "' muss " + std::string(expected) + " sein" +
+              position(node.source()));
+}
+
+tl::unexpected<Error> missing(std::string_view key, const toml::node& parent) {
+  return fail("Schlüssel '" + std::string(key) + "' fehlt" + position(parent.source()));
+}
 
 Result<std::string> read_string(const toml::node& node, std::string_view key) {
   const auto* v = node.as_string();
-  if (v == nullptr) return fail(where(key) + " must be a string");
+  if (v == nullptr) return wrong_type(node, key, "ein Text");
   return v->get();
 }
 
 Result<std::vector<std::string>> read_string_list(const toml::node& node, std::string_view key) {
   const auto* arr = node.as_array();
-  if (arr == nullptr) return fail(where(key) + " must be an array of strings");
+  if (arr == nullptr) return wrong_type(node, key, "eine Liste von Texten");
   std::vector<std::string> out;
   for (const toml::node& item : *arr) {
     const auto* s = item.as_string();
-    if (s == nullptr) return fail(where(key) + " must be an array of strings");
+    if (s == nullptr) return wrong_type(item, key, "eine Liste von Texten");
     out.push_back(s->get());
   }
   return out;
@@ -38,11 +50,11 @@ Result<std::vector<std::string>> read_string_list(const toml::node& node, std::s
 
 Result<std::map<std::string, std::string>> read_string_map(const toml::node& node, std::string_view key) {
   const auto* table = node.as_table();
-  if (table == nullptr) return fail(where(key) + " must be a table");
+  if (table == nullptr) return wrong_type(node, key, "eine Tabelle");
   std::map<std::string, std::string> out;
   for (const auto& [name, value] : *table) {
     const auto* s = value.as_string();
-    if (s == nullptr) return fail(where(std::string(key) + "." + std::string(name.str())) + " must be a string");
+    if (s == nullptr) return wrong_type(value, std::string(key) + "." + std::string(name.str()), "ein Text");
     out.emplace(std::string(name.str()), s->get());
   }
   return out;
@@ -50,7 +62,7 @@ Result<std::map<std::string, std::string>> read_string_map(const toml::node& nod
 
 Result<LaunchTarget> read_target(const toml::node& node, std::string_view key) {
   const auto* table = node.as_table();
-  if (table == nullptr) return fail(where(key) + " must be a table");
+  if (table == nullptr) return wrong_type(node, key, "eine Tabelle");
   LaunchTarget target;
   bool has_exe = false;
   for (const auto& [name, value] : *table) {
@@ -75,13 +87,13 @@ Result<LaunchTarget> read_target(const toml::node& node, std::string_view key) {
       target.workdir = platform::path_from_utf8(*s);
     }
   }
-  if (!has_exe) return fail("missing " + where(std::string(key) + ".exe"));
+  if (!has_exe) return missing(std::string(key) + ".exe", node);
   return target;
 }
 
 Result<Launch> read_launch(const toml::node& node) {
   const auto* table = node.as_table();
-  if (table == nullptr) return fail(where("launch") + " must be a table");
+  if (table == nullptr) return wrong_type(node, "launch", "eine Tabelle");
   Launch launch;
   for (const auto& [name, value] : *table) {
     const std::string_view k = name.str();
@@ -95,9 +107,9 @@ Result<Launch> read_launch(const toml::node& node) {
 
 Result<UpdateSource> read_update(const toml::node& node) {
   const auto* table = node.as_table();
-  if (table == nullptr) return fail(where("update") + " must be a table");
+  if (table == nullptr) return wrong_type(node, "update", "eine Tabelle");
   const toml::node* server = table->get("server");
-  if (server == nullptr) return fail("missing " + where("update.server"));
+  if (server == nullptr) return missing("update.server", node);
   auto s = read_string(*server, "update.server");
   if (!s) return fail(s.error());
   return UpdateSource{std::move(*s)};
@@ -106,14 +118,12 @@ Result<UpdateSource> read_update(const toml::node& node) {
 }  // namespace
 
 Result<ProjectManifest> parse_manifest(std::string_view text, const std::string& source) {
-  if (!is_valid_utf8(text)) return fail("the file is not valid UTF-8");
+  if (!is_valid_utf8(text)) return fail("die Datei ist kein gültiges UTF-8");
   toml::table doc;
   try {
     doc = toml::parse(text, std::string_view{source});
   } catch (const toml::parse_error& e) {
-    std::ostringstream where;
-    where << "line " << e.source().begin.line << ", column " << e.source().begin.column;
-    return fail(std::string(e.description()) + " (" + where.str() + ")");
+    return fail(std::string(e.description()) + position(e.source()));
   }
 
   ProjectManifest m;
@@ -130,7 +140,7 @@ Result<ProjectManifest> parse_manifest(std::string_view text, const std::string&
       else if (k == "description") m.description = std::move(*s);
       else {
         const auto kind = parse_entry_kind(*s);
-        if (!kind) return fail(where(k) + " must be \"game\" or \"program\"");
+        if (!kind) return wrong_type(value, k, "\"game\" oder \"program\"");
         m.kind = *kind;
       }
     } else if (k == "launch") {
@@ -143,7 +153,7 @@ Result<ProjectManifest> parse_manifest(std::string_view text, const std::string&
       m.update = std::move(*update);
     }
   }
-  if (!has_name) return fail("missing " + where("name"));
+  if (!has_name) return fail(std::string("Schlüssel 'name' fehlt"));
   // An id of only Unicode white space (or none) is derived from the name.
   m.id = (!id || trim_unicode_space(*id).empty()) ? slugify(m.name) : std::move(*id);
   return m;

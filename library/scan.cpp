@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "core/text.h"
 #include "platform/lower_case.h"
@@ -27,13 +27,17 @@ bool skipped_folder(std::string_view name) {
 }
 
 // Reads the manifest at `relative` below `dir`; one that does not load
-// yields nothing.
+// yields nothing but a note in `rejected`.
 void add_manifest_entry(const platform::DirHandle& dir, std::string_view relative, const fs::path& manifest_path,
-                        EntrySource source, std::vector<LibraryEntry>& out) {
+                        EntrySource source, std::vector<LibraryEntry>& out, RejectedManifests* rejected) {
   auto text = dir.read_file_at(relative);
-  if (!text) return;
-  if (auto m = parse_manifest(*text, platform::utf8_text(manifest_path)))
-    out.push_back(entry_from_manifest(*m, manifest_path, source));
+  if (!text) {
+    if (rejected) rejected->push_back({manifest_path, text.error().wrap("nicht lesbar")});
+    return;
+  }
+  auto m = parse_manifest(*text, platform::utf8_text(manifest_path));
+  if (m) out.push_back(entry_from_manifest(*m, manifest_path, source));
+  else if (rejected) rejected->push_back({manifest_path, std::move(m.error())});
 }
 
 // The search below one library folder. It keeps the names from the library
@@ -41,12 +45,13 @@ void add_manifest_entry(const platform::DirHandle& dir, std::string_view relativ
 // for a project that was found.
 class FolderSearch {
  public:
-  FolderSearch(const fs::path& root, std::vector<LibraryEntry>& out) : root_(root), out_(out) {}
+  FolderSearch(const fs::path& root, std::vector<LibraryEntry>& out, RejectedManifests* rejected)
+      : root_(root), out_(out), rejected_(rejected) {}
 
   void search(const platform::DirHandle& folder, std::uint64_t depth) {
     if (folder.leads_to_file(kManifestFileName)) {
       add_manifest_entry(folder, kManifestFileName, current_path() / kManifestFileName, EntrySource::ProjectFolder,
-                         out_);
+                         out_, rejected_);
       return;
     }
     if (depth == 0) return;
@@ -76,6 +81,7 @@ class FolderSearch {
 
   const fs::path& root_;
   std::vector<LibraryEntry>& out_;
+  RejectedManifests* rejected_;
   std::vector<std::string> names_;
 };
 
@@ -136,35 +142,49 @@ bool is_windows_program(const fs::path& path) {
   return ascii_iequals(ext, "exe");
 }
 
-void scan_install_folder(const fs::path& install_dir, std::vector<LibraryEntry>& out) {
+bool is_install_work_folder(std::string_view name) {
+  return ends_with_any(replace_invalid_utf8(name), {".old", ".staging", ".swap"});
+}
+
+void scan_install_folder(const fs::path& install_dir, std::vector<LibraryEntry>& out, RejectedManifests* rejected) {
   auto dir = platform::DirHandle::open(install_dir);
   if (!dir) return;
   auto children = dir->entries();
   if (!children) return;
   for (const auto& child : *children) {
-    if (ends_with_any(replace_invalid_utf8(child.name), {".old", ".staging", ".swap"})) continue;
+    if (is_install_work_folder(child.name)) continue;
     // Any kind of child: a link to an installed version counts here.
     const std::string manifest = child.name + "/" + kManifestFileName;
     if (dir->leads_to_file(manifest))
       add_manifest_entry(*dir, manifest, platform::join_utf8(install_dir, child.name) / kManifestFileName,
-                         EntrySource::Installed, out);
+                         EntrySource::Installed, out, rejected);
   }
 }
 
-void scan_folder(const fs::path& folder, std::uint64_t depth, std::vector<LibraryEntry>& out) {
+void scan_folder(const fs::path& folder, std::uint64_t depth, std::vector<LibraryEntry>& out,
+                 RejectedManifests* rejected) {
   // An empty folder text joins with the manifest name to the working
   // folder's manifest, but names no folder that could be listed.
   if (folder.empty()) depth = 0;
   auto dir = platform::DirHandle::open(folder.empty() ? fs::path(".") : folder);
-  if (dir) FolderSearch(folder, out).search(*dir, depth);
+  if (dir) FolderSearch(folder, out, rejected).search(*dir, depth);
 }
 
-void remove_duplicate_ids(std::vector<LibraryEntry>& entries) {
-  std::unordered_set<std::string> seen;
+void remove_duplicate_ids(std::vector<LibraryEntry>& entries, RejectedManifests* rejected) {
+  std::unordered_map<std::string, std::size_t> first;  // id -> index in `kept`
   std::vector<LibraryEntry> kept;
   kept.reserve(entries.size());
-  for (auto& e : entries)
-    if (seen.insert(e.id).second) kept.push_back(std::move(e));
+  for (auto& e : entries) {
+    const auto [it, added] = first.emplace(e.id, kept.size());
+    if (added) {
+      kept.push_back(std::move(e));
+    } else if (rejected && e.manifest) {
+      // Entries from manifests come before the hand-added ones, so the one
+      // kept has a manifest too.
+      const std::string kept_manifest = platform::utf8_text(kept[it->second].manifest.value_or(fs::path()));
+      rejected->push_back({*e.manifest, Error("ID '" + e.id + "' ist schon vergeben (" + kept_manifest + ")")});
+    }
+  }
   entries = std::move(kept);
 }
 
@@ -179,12 +199,12 @@ void sort_by_name(std::vector<LibraryEntry>& entries) {
   for (auto& [key, e] : keyed) entries.push_back(std::move(e));
 }
 
-std::vector<LibraryEntry> scan_library(const Config& config) {
+std::vector<LibraryEntry> scan_library(const Config& config, RejectedManifests* rejected) {
   std::vector<LibraryEntry> out;
-  if (!config.install_dir.empty()) scan_install_folder(config.install_dir, out);
-  for (const auto& dir : config.library_dirs) scan_folder(dir, config.scan_depth, out);
+  if (!config.install_dir.empty()) scan_install_folder(config.install_dir, out, rejected);
+  for (const auto& dir : config.library_dirs) scan_folder(dir, config.scan_depth, out, rejected);
   for (const auto& manual : config.manual_entries) out.push_back(entry_from_manual(manual));
-  remove_duplicate_ids(out);
+  remove_duplicate_ids(out, rejected);
   sort_by_name(out);
   return out;
 }

@@ -1,19 +1,12 @@
 #!/usr/bin/env bash
 # Builds the Windows programs into build-windows/ (scripts/setup-windows.sh)
-# and packs them with the German read-me into
-# build-windows/ludorin-windows-x64.zip.
+# and, from the same staged folder, the zip
+# build-windows/ludorin-windows-x64.zip (programs, read-me and guide, to
+# unpack anywhere) and the installer build-windows/ludorin-setup-x64.exe
+# (packaging/windows/ludorin.nsi, built with makensis).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$root/build-windows
-"$root/scripts/setup-windows.sh" "$build" ludorin ludorin-tool
-
-stage=$(mktemp -d)
-trap 'rm -rf "$stage"' EXIT
-mkdir "$stage/ludorin"
-cp "$build/ludorin.exe" "$build/ludorin-tool.exe" "$stage/ludorin/"
-x86_64-w64-mingw32-strip "$stage/ludorin/"*.exe
-# Windows editors expect CRLF line ends in a text file.
-sed 's/$/\r/' "$root/packaging/windows/LIESMICH.txt" >"$stage/ludorin/LIESMICH.txt"
-rm -f "$build/ludorin-windows-x64.zip"
-(cd "$stage" && zip -qr -X "$build/ludorin-windows-x64.zip" ludorin)
+"$root/scripts/setup-windows.sh" "$build" ludorin_windows_packages
 echo "$build/ludorin-windows-x64.zip"
+echo "$build/ludorin-setup-x64.exe"

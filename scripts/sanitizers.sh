@@ -32,7 +32,7 @@ configure() {
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
     -DCMAKE_CXX_FLAGS="$flags -fno-omit-frame-pointer -D_GLIBCXX_ASSERTIONS" \
     -DCMAKE_EXE_LINKER_FLAGS="$flags" \
-    -DLUDORIN_BENCH=OFF -DLUDORIN_UNITY=ON "$@"
+    -DLUDORIN_BENCH=OFF -DLUDORIN_PACKAGING=OFF -DLUDORIN_UNITY=ON "$@"
 }
 
 # Left to build/: the smoke tests, and the tests that measure the resident

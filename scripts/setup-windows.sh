@@ -12,7 +12,7 @@ targets=("${@:2}")
   mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 autoconf automake libtool dpkg-dev zip \
   cmake ninja-build ccache pkg-config libgtest-dev libgmock-dev googletest \
   libfmt-dev libtomlplusplus-dev rapidjson-dev libexpected-dev libcli11-dev libutfcpp-dev \
-  ca-certificates fonts-dejavu-core xvfb xauth xdotool imagemagick nginx-light
+  ca-certificates fonts-dejavu-core xvfb xauth xdotool imagemagick nginx-light nsis librsvg2-bin unzip binutils
 
 "$root/scripts/windows-deps.sh" "$build/deps"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \

@@ -11,6 +11,7 @@
 #include "core/json_writer.h"
 #include "library/scan.h"
 #include "platform/utf8_path.h"
+#include "tool/library_problems.h"
 
 namespace ludorin::tool {
 
@@ -59,16 +60,31 @@ void write_library_json(const std::vector<LibraryEntry>& library, LinuxRunner ru
 
 void add_list_command(CLI::App& app, CommandContext& ctx) {
   auto json = std::make_shared<bool>(false);
+  auto problems = std::make_shared<bool>(false);
   CLI::App* cmd = app.add_subcommand(
       "list",
       "Bibliothek auflisten, wie Ludorin sie mit den gespeicherten Einstellungen einliest: eine Zeile je "
       "Eintrag mit Name, ID, Version, Herkunft und Status, durch Tabulatoren getrennt");
   cmd->add_flag("--json", *json,
-                "Stattdessen ein JSON-Array von Objekten mit id, name, version, kind, source, status und dir");
-  cmd->callback([json, &ctx] {
+                "Stattdessen ein JSON-Array von Objekten mit id, name, version, kind, source, status und dir "
+                "(mit --problems: mit kind, path und message)");
+  cmd->add_flag("--problems", *problems,
+                "Stattdessen zeigen, warum etwas fehlt: jede ludorin.toml, die die Suche gefunden, aber "
+                "übergangen hat, mit der Meldung des Lesers samt Zeile und Spalte oder dem Eintrag, der ihre ID "
+                "schon hat; jeden von Hand hinzugefügten Eintrag, dessen Programmdatei fehlt; jeden Ordner im "
+                "Installationsordner ohne lesbaren Installationsindex. Rückgabewert 0, wenn es nichts zu melden "
+                "gibt, sonst 1");
+  cmd->callback([json, problems, &ctx] {
     // The saved settings, read like the program reads them; nothing is
     // written.
     const Config config = load_config(DataDir(ctx.data_dir));
+    if (*problems) {
+      const auto found = find_library_problems(config);
+      if (*json) write_problems_json(found, ctx.out);
+      else write_problem_lines(found, ctx.out);
+      ctx.status = found.empty() ? 0 : 1;
+      return;
+    }
     const auto library = scan_library(config);
     if (*json) write_library_json(library, config.linux_runner, ctx.out);
     else write_library_lines(library, config.linux_runner, ctx.out);

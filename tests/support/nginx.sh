@@ -6,6 +6,9 @@
 #                              with a certificate and key it speaks TLS
 #   stop_nginx
 #
+# NGINX_SERVER_INCLUDE, when set, names a file included into the server
+# block (the cache rules of docs/nginx-ludorin.conf).
+#
 # Each access log line: request, status, body bytes sent, Range header.
 
 NGINX_PID=
@@ -13,7 +16,8 @@ NGINX_PORT=
 NGINX_LOG=
 
 start_nginx() {
-  local root=$1 work=$2 candidate attempt give_up tls= ssl=
+  local root=$1 work=$2 candidate attempt give_up tls= ssl= include=
+  [[ -z ${NGINX_SERVER_INCLUDE:-} ]] || include="include $NGINX_SERVER_INCLUDE;"
   if (($# >= 4)); then
     ssl=" ssl"
     tls="ssl_certificate $3; ssl_certificate_key $4;"
@@ -43,6 +47,7 @@ http {
     listen 127.0.0.1:$candidate$ssl;
     $tls
     root $root;
+    $include
   }
 }
 CONF

@@ -23,3 +23,9 @@ add_test(NAME e2e.wine_tool_roundtrip
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine_tool_roundtrip.sh
           $<TARGET_FILE:ludorin-tool> ${LUDORIN_LINUX_TOOL})
 set_tests_properties(e2e.wine_tool_roundtrip PROPERTIES TIMEOUT 300)
+
+# The installer and the zip (cmake/WindowsPackages.cmake) under Wine.
+add_test(NAME package.wine_installer
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine_installer.sh ${LUDORIN_SETUP} ${LUDORIN_ZIP}
+          ${PROJECT_VERSION} ${closer})
+set_tests_properties(package.wine_installer PROPERTIES TIMEOUT 600)
