@@ -247,6 +247,11 @@ void draw_details(App& app) {
   const bool start = start_button(*v);
   ImGui::SameLine();
   const bool open = ImGui::Button(kOpenFolderLabel);
+  if (v->removal_note) {
+    ImGui::SameLine();
+    ImGui::AlignTextToFramePadding();
+    text_weak(*v->removal_note);
+  }
 
   vertical_space(10);
   draw_stats(v->stats);

@@ -48,6 +48,11 @@ bool catalog_row(const CatalogRow& row, float action_width) {
   entry_name(row.name);
   badges(row.badges);
   if (!row.description.empty()) ImGui::TextWrapped("%s", row.description.c_str());
+  if (row.refusal) {
+    ImGui::PushStyleColor(ImGuiCol_Text, colour(kNoticeErrorColour));
+    ImGui::TextWrapped("%s", row.refusal->c_str());
+    ImGui::PopStyleColor();
+  }
   ImGui::PopTextWrapPos();
   ImGui::EndGroup();
   const float bottom = ImGui::GetItemRectMax().y + kRowPadding;
