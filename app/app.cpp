@@ -123,7 +123,7 @@ void App::expire_notice() {
 // --- tabs ----------------------------------------------------------------------
 
 void App::select_tab(Tab tab) {
-  if (tab == Tab::Server && tab_ != Tab::Server) refresh_catalogs();
+  if (tab == Tab::Server && tab_ != Tab::Server) refresh_catalogs(false);
   // The settings' working copy outlives tab switches; "Verwerfen" drops it.
   tab_ = tab;
   context_.repaint();
@@ -174,9 +174,9 @@ void App::apply_download_settings() {
 
 // --- update checks and catalogs ------------------------------------------------
 
-void App::refresh_catalogs() {
+void App::refresh_catalogs(bool forget_refusals) {
+  if (forget_refusals) refusals_->lock()->clear();
   if (catalog_loading_->exchange(true)) return;
-  refusals_->lock()->clear();
   context_.repaint();  // the spinner shows at once
   tasks_.start("catalog-refresh", [servers = config_.servers, catalogs = catalogs_, loading = catalog_loading_,
                                    repaint = context_.repaint](std::stop_token stop) {

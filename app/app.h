@@ -156,8 +156,10 @@ class App {
   void install_update(const std::string& id);
   std::uint64_t update_check_runs() const { return update_check_runs_; }
   // Fetches every server's catalog on a job of its own; does nothing while
-  // a refresh runs.
-  void refresh_catalogs();
+  // a refresh runs. "Aktualisieren" forgets the refusals of earlier
+  // installs; entering the tab keeps them, or the row that says why an
+  // install just failed would be empty when the user comes to look.
+  void refresh_catalogs(bool forget_refusals = true);
   bool catalog_loading() const { return catalog_loading_->load(); }
   // The last completed refresh, copied under its lock.
   std::vector<ServerCatalog> catalogs() const { return catalogs_->copy(); }

@@ -203,26 +203,10 @@ void carry_out(App& app, const PendingJobAction& a) {
   }
 }
 
-// The question before "Abbrechen" deletes fetched data, as a small modal.
+// The question before "Abbrechen" deletes fetched data.
 void cancel_question(App& app, const DownloadsView& view) {
-  constexpr const char* kPopup = "##cancel-question";
-  if (view.cancel_question && !ImGui::IsPopupOpen(kPopup)) ImGui::OpenPopup(kPopup);
-  if (!ImGui::BeginPopupModal(kPopup, nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize))
-    return;
-  std::optional<bool> answer;
-  if (view.cancel_question) {
-    ImGui::PushTextWrapPos(ImGui::GetFontSize() * 28.0f);
-    ImGui::TextUnformatted(view.cancel_question->c_str());
-    ImGui::PopTextWrapPos();
-    vertical_space(6);
-    if (ImGui::Button(kCancelConfirmLabel)) answer = true;
-    ImGui::SameLine();
-    if (ImGui::Button(kKeepLoadingLabel) || key_pressed(Key::Escape)) answer = false;
-  }
-  if (!view.cancel_question || answer) ImGui::CloseCurrentPopup();
-  ImGui::EndPopup();
-  // Closed without its buttons, it is gone only from the next frame on.
-  if (!view.cancel_question) app.repaint_within(std::chrono::milliseconds(0));
+  const auto answer = question_modal("##cancel-question", view.cancel_question, kCancelConfirmLabel,
+                                     kKeepLoadingLabel, [&] { app.repaint_within(std::chrono::milliseconds(0)); });
   if (answer) app.answer_cancel(*answer);
 }
 

@@ -33,12 +33,6 @@ void row_label(const char* text) {
   ImGui::SameLine();
 }
 
-void text_error(const std::string& text) {
-  ImGui::PushStyleColor(ImGuiCol_Text, colour(kNoticeErrorColour));
-  ImGui::TextWrapped("%s", text.c_str());
-  ImGui::PopStyleColor();
-}
-
 // One row per item: "Entfernen" and the item in monospace. Returns the
 // clicked row; the caller removes it after the whole list is drawn. A row's
 // button is known by its item, not its place: when a row goes, the button
@@ -105,13 +99,13 @@ void draw_library_section(const SettingsView& view, SettingsForm& form, Clicks& 
   heading(kLibraryHeading);
   ImGui::TextUnformatted(kLibraryDirsText);
   clicks.remove_library_dir = removable_rows("library-dirs", view.library_dirs);
-  if (view.library_dirs_problem) text_error(*view.library_dirs_problem);
+  if (view.library_dirs_problem) text_wrapped_coloured(kNoticeErrorColour, *view.library_dirs_problem);
   text_input("##new-library-dir", 360, kLibraryDirHint, form.new_library_dir);
   ImGui::SameLine();
   clicks.add_library_dir = add_button("library-dir");
   if (view.new_library_dir_problem) {
     ImGui::SameLine();
-    text_error(*view.new_library_dir_problem);
+    text_wrapped_coloured(kNoticeErrorColour, *view.new_library_dir_problem);
   }
   number_field("##scan-depth", kScanDepthField, draft.scan_depth, 80);
 
@@ -121,7 +115,7 @@ void draw_library_section(const SettingsView& view, SettingsForm& form, Clicks& 
   if (ImGui::InputText("##install-dir", &install_dir)) draft.install_dir = platform::path_from_utf8(install_dir);
   if (view.install_dir_problem) {
     ImGui::SameLine();
-    text_error(*view.install_dir_problem);
+    text_wrapped_coloured(kNoticeErrorColour, *view.install_dir_problem);
   }
 
   vertical_space(8);

@@ -371,7 +371,13 @@ TEST_F(ServerTab, ARefusedInstallNamesTheEntryAndStaysInItsRow) {
       ASSERT_EQ(rows.size(), 1u);
       EXPECT_TRUE(rows[0].refusal && rows[0].refusal->starts_with(reason));
     }
-    app->select_tab(Tab::Library);
+    // Coming to the server tab to look keeps it; "Aktualisieren" drops it.
+    app->select_tab(Tab::Server);
+    ASSERT_TRUE(wait_until([&] {
+      app->begin_frame();
+      return !app->catalog_loading();
+    }));
+    EXPECT_TRUE(app->install_refusal(server_folder(), c.id));
     refresh(*app);
     EXPECT_FALSE(app->install_refusal(server_folder(), c.id));
   }
