@@ -26,6 +26,15 @@ chmod +x "$build/bin/spiel"
 # Under the speed limit below this takes minutes: the job is still loading
 # while the test clicks.
 head -c 8000000 /dev/urandom >"$build/daten.pak"
+# An entry with a two-line description above it brings the button of
+# Sternfahrt down to where the new job's "Abbrechen" appears after the
+# switch: the second click of a double click would land on it. (Checked:
+# without the guard against the rest of a double click this test fails.)
+mkdir -p "$SMOKE_TMP/moor"
+printf '#!/bin/sh\n' >"$SMOKE_TMP/moor/moorlauf"
+"$tool" publish --secret "$SMOKE_TMP/secret.key" --server "$srv" --id moorlauf --name Moorlauf --version 3 \
+  --description "Ein langer Lauf durch das Moor, bei Nebel und bei Nacht, mit Irrlichtern, Stegen, versunkenen Dörfern und einer Karte, die sich bei jedem Schritt ein wenig ändert, bis der Morgen kommt." \
+  --build linux="$SMOKE_TMP/moor" --exe linux=moorlauf >/dev/null
 "$tool" publish --secret "$SMOKE_TMP/secret.key" --server "$srv" --id sternfahrt --name Sternfahrt \
   --version 1 --build linux="$build" --exe linux=bin/spiel >/dev/null
 
@@ -44,10 +53,11 @@ start_app "$ludorin"
 window=$(find_window)
 
 click_word "$window" "Server" top
-wait_for_words "$window" "Sternfahrt" "Installieren"
+wait_for_words "$window" "Sternfahrt" "Moorlauf" "Installieren"
 # A double click, as a user who double-clicks everything would.
-read -r x y w h _ <<<"$(awk '$5 == "Installieren"' <<<"$SEEN_WORDS" | head -n1)"
-xdotool mousemove --window "$window" $((x + w / 2)) $((y + h / 2)) click --repeat 2 --delay 90 1
+read -r x y w h _ <<<"$(awk '$5 == "Installieren"' <<<"$SEEN_WORDS" | sort -n -k2,2 | tail -n1)"
+# Near the top of the button, where "Abbrechen" of the new job appears.
+xdotool mousemove --window "$window" $((x + w / 2)) $((y + 1)) click --repeat 2 --delay 90 1
 
 part_present() { compgen -G "$DATA_DIR/downloads/sternfahrt/*.part" >/dev/null && [[ -n $(find "$DATA_DIR/downloads/sternfahrt" -name '*.part' -size +0) ]]; }
 wait_for "the first bytes of the job" part_present
