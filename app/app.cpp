@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/server_install.h"
+#include "app/startup_notices.h"
 #include "core/saturating.h"
 #include "library/scan.h"
 
@@ -12,9 +13,11 @@ App::App(AppContext context)
     : context_(std::move(context)),
       data_dir_(context_.data_dir),
       scheduler_(std::make_shared<RepaintScheduler>(context_.repaint, *context_.clock)),
-      config_(load_config(data_dir_)),
-      state_(std::make_shared<SharedState>(load_state(data_dir_))),
       running_ids_(std::make_shared<RunningIds>()) {
+  Loaded<Config> config = read_config(data_dir_);
+  Loaded<State> state = read_state(data_dir_);
+  config_ = std::move(config.value);
+  state_ = std::make_shared<SharedState>(std::move(state.value));
   if (!context_.scanner) context_.scanner = [](const Config& config, std::stop_token) { return scan_library(config); };
   downloads_ = std::make_shared<DownloadManager>(
       *state_, *running_ids_, context_.repaint, tasks_,
@@ -24,6 +27,7 @@ App::App(AppContext context)
   settings_form_.draft = config_;
   update_statuses_ = std::make_shared<UpdateStatusMap>();
   notice_queue_ = std::make_shared<NoticeQueue>();
+  if (auto text = startup_notice(config.problem, state.problem)) notify_error(std::move(*text));
   last_sample_time_ = clock().mono();
   start_scan();
 }
@@ -34,6 +38,7 @@ void App::begin_frame() {
   take_scan_result();
   take_install_completed();
   take_notices();
+  take_removals();
   expire_notice();
   sample_throughput();
 }
@@ -119,11 +124,15 @@ void App::expire_notice() {
 // --- tabs ----------------------------------------------------------------------
 
 void App::select_tab(Tab tab) {
-  if (tab == Tab::Server && tab_ != Tab::Server) refresh_catalogs();
-  // Entering the settings throws away unsaved edits, also from that tab.
-  if (tab == Tab::Settings) settings_form_.draft = config_;
+  if (tab == Tab::Server && tab_ != Tab::Server) refresh_catalogs(false);
+  // The settings' working copy outlives tab switches; "Verwerfen" drops it.
   tab_ = tab;
   context_.repaint();
+}
+
+const State& App::state_snapshot() const {
+  if (auto state = state_->try_lock()) state_snapshot_ = **state;
+  return state_snapshot_;
 }
 
 // --- throughput ----------------------------------------------------------------
@@ -138,15 +147,24 @@ void App::sample_throughput() {
                           static_cast<float>((elapsed - whole).count()) / 1e9f;
     const std::uint64_t bytes = downloads_->bytes_this_run.load();
     const float rate = static_cast<float>(bytes - last_sample_bytes_) / seconds;
-    const bool last_nonzero = !speed_samples_.empty() && speed_samples_.back() > 0.0f;
-    if (active || rate > 0.0f || last_nonzero) {
+    // Zeros follow the last transfer until its samples have left the
+    // buffer: "Aktuell" drops to 0 and the peak is at most a minute old.
+    const bool any_nonzero =
+        std::any_of(speed_samples_.begin(), speed_samples_.end(), [](float s) { return s > 0.0f; });
+    if (active || rate > 0.0f || any_nonzero) {
       if (speed_samples_.size() == kSpeedSampleCapacity) speed_samples_.pop_front();
       speed_samples_.push_back(rate);
     }
     last_sample_bytes_ = bytes;
     last_sample_time_ = now;
   }
-  if (active) repaint_within(kSampleInterval);
+  const bool any_nonzero =
+      std::any_of(speed_samples_.begin(), speed_samples_.end(), [](float s) { return s > 0.0f; });
+  if (!active && !any_nonzero) return;
+  // The next sample is due half a second after the last one, not after this
+  // frame: without input no other frame comes to take it.
+  const auto due = last_sample_time_ + kSampleInterval;
+  repaint_within(due > now ? due - now : std::chrono::steady_clock::duration::zero());
 }
 
 // --- settings ------------------------------------------------------------------
@@ -157,7 +175,8 @@ void App::apply_download_settings() {
 
 // --- update checks and catalogs ------------------------------------------------
 
-void App::refresh_catalogs() {
+void App::refresh_catalogs(bool forget_refusals) {
+  if (forget_refusals) refusals_->lock()->clear();
   if (catalog_loading_->exchange(true)) return;
   context_.repaint();  // the spinner shows at once
   tasks_.start("catalog-refresh", [servers = config_.servers, catalogs = catalogs_, loading = catalog_loading_,
@@ -172,11 +191,33 @@ void App::refresh_catalogs() {
 
 void App::install_from_server(const std::string& server, const std::string& id) {
   ServerInstall work{server, id, config_.trusted_keys, config_.install_dir, config_.keep_previous_version};
+  // The catalog's name and whether the click was "Aktualisieren" word a
+  // refusal before the release itself could be read.
+  work.name = id;
+  for (const ServerCatalog& catalog : catalogs_->copy()) {
+    if (catalog.server != server || !catalog.result) continue;
+    for (const CatalogEntry& entry : *catalog.result)
+      if (entry.id == id) work.name = entry.name;
+  }
+  if (const LibraryEntry* installed = find_entry(id); installed && installed->source == EntrySource::Installed)
+    work.update = true;
+  refusals_->lock()->erase({server, id});
   tasks_.start("server-install", [work = std::move(work), downloads = downloads_, notices = notice_queue_,
-                                  repaint = context_.repaint](std::stop_token) {
-    ludorin::install_from_server(work, *downloads, *notices, repaint);
+                                  refusals = refusals_, repaint = context_.repaint](std::stop_token) {
+    if (auto refused = ludorin::install_from_server(work, *downloads, *notices, repaint)) {
+      refusals->lock()->insert_or_assign({work.server, work.id}, std::move(*refused));
+      repaint();
+    }
   });
   select_tab(Tab::Downloads);
+  hold_back_double_click();
+}
+
+std::optional<std::string> App::install_refusal(const std::string& server, const std::string& id) const {
+  auto refusals = refusals_->lock();
+  const auto it = refusals->find({server, id});
+  if (it == refusals->end()) return std::nullopt;
+  return it->second;
 }
 
 }  // namespace ludorin

@@ -7,13 +7,17 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "app/click_guard.h"
 #include "app/library_list.h"
 #include "app/library_view_state.h"
 #include "app/notices.h"
@@ -29,6 +33,7 @@
 #include "core/task_runner.h"
 #include "download/download_manager.h"
 #include "library/library_entry.h"
+#include "platform/double_click.h"
 #include "server/update_status.h"
 
 namespace ludorin {
@@ -43,6 +48,23 @@ struct AppContext {
   // Builds the library from a copy of the settings, on the scan thread. The
   // token is stopped when App goes away; the result is unused then.
   std::function<std::vector<LibraryEntry>(const Config&, std::stop_token)> scanner;  // empty: scan_library
+  std::chrono::milliseconds double_click_time = platform::double_click_time();
+};
+
+// "Abbrechen" of a job that has fetched data waits for this answer.
+struct CancelQuestion {
+  std::shared_ptr<DownloadJob> job;
+  std::string name;
+};
+
+// Why "Installieren" or "Aktualisieren" of a catalog entry was refused, by
+// server and id; kept until the next catalog refresh.
+using InstallRefusals = Guarded<std::map<std::pair<std::string, std::string>, std::string>>;
+
+// Installations being removed on the task runner, and those that are done.
+struct Removals {
+  std::set<std::string> running;
+  std::vector<std::pair<std::string, bool>> finished;  // id, removed
 };
 
 inline constexpr std::size_t kSpeedSampleCapacity = 120;
@@ -72,6 +94,13 @@ class App {
   // --- tabs ----------------------------------------------------------------
   Tab tab() const { return tab_; }
   void select_tab(Tab tab);
+
+  // --- the pointer -------------------------------------------------------------
+  // The rest of a double click after an action that changed what lies under
+  // the pointer does nothing: the window passes the left button through here
+  // before the widgets see it.
+  bool filter_mouse_button(bool down) { return click_guard_.filter(down, clock().mono()); }
+  void hold_back_double_click() { click_guard_.arm(clock().mono(), context_.double_click_time); }
 
   // --- library -------------------------------------------------------------
   void start_scan();
@@ -112,7 +141,10 @@ class App {
   // "Deinstallieren" asks first; only a confirming answer removes.
   void ask_uninstall(const std::string& id);
   void answer_uninstall(bool confirmed);
+  // Removes the installation on the task runner; the entry shows it as being
+  // removed until the next frame after it is done.
   void uninstall_entry(const std::string& id);
+  bool being_removed(const std::string& id) const;
 
   // --- update checks and catalogs --------------------------------------------
   // Checks every installed entry with an update source, or only the one
@@ -124,14 +156,18 @@ class App {
   void install_update(const std::string& id);
   std::uint64_t update_check_runs() const { return update_check_runs_; }
   // Fetches every server's catalog on a job of its own; does nothing while
-  // a refresh runs.
-  void refresh_catalogs();
+  // a refresh runs. "Aktualisieren" forgets the refusals of earlier
+  // installs; entering the tab keeps them, or the row that says why an
+  // install just failed would be empty when the user comes to look.
+  void refresh_catalogs(bool forget_refusals = true);
   bool catalog_loading() const { return catalog_loading_->load(); }
   // The last completed refresh, copied under its lock.
   std::vector<ServerCatalog> catalogs() const { return catalogs_->copy(); }
   // A click on "Installieren" or "Aktualisieren": the release is fetched,
   // verified and queued on a job of its own, and the downloads tab shows.
   void install_from_server(const std::string& server, const std::string& id);
+  // The refusal of the last "Installieren" or "Aktualisieren" of an entry.
+  std::optional<std::string> install_refusal(const std::string& server, const std::string& id) const;
 
   // --- settings --------------------------------------------------------------
   Config& config() { return config_; }
@@ -139,6 +175,8 @@ class App {
   // The settings view edits this copy; "Speichern" copies it back.
   SettingsForm& settings_form() { return settings_form_; }
   const SettingsForm& settings_form() const { return settings_form_; }
+  // The working copy differs from the live settings: the tab label says so.
+  bool settings_unsaved() const { return settings_form_.draft != config_; }
   // Applies the live settings' download limits to the download manager.
   void apply_download_settings();
   // Writes the live settings for every action that changed them; a failure
@@ -150,13 +188,16 @@ class App {
   void add_library_dir();
   void remove_library_dir(std::size_t index);
   void add_manual_entry();
+  // A hand-added program not saved yet, by its place in the working copy.
+  void remove_manual_entry_draft(std::size_t index);
   void add_server();
   void remove_server(std::size_t index);
   void add_trusted_key();
   void remove_trusted_key(std::size_t index);
   // "Speichern": the working copy becomes the live settings, which are
   // written, applied to the downloads and rescanned, also when the file
-  // could not be written.
+  // could not be written. A working copy with a folder that is empty or not
+  // a full path is refused instead, with an error notice.
   void save_settings();
   // "Verwerfen": the working copy becomes the live settings again.
   void discard_settings();
@@ -168,6 +209,11 @@ class App {
   // The buttons of a job block and "Fertige entfernen"; each asks for a frame.
   void pause_job(const std::shared_ptr<DownloadJob>& job);
   void resume_job(const std::shared_ptr<DownloadJob>& job);
+  // "Abbrechen" of a job: asks first when the job has fetched data.
+  void request_cancel(const std::shared_ptr<DownloadJob>& job);
+  const std::optional<CancelQuestion>& cancel_question() const { return cancel_question_; }
+  void answer_cancel(bool confirmed);
+  // Cancels on the task runner: a cancel may remove the job's folder.
   void cancel_job(const std::shared_ptr<DownloadJob>& job);
   void retry_job(const std::shared_ptr<DownloadJob>& job);
   void remove_finished_jobs();
@@ -186,6 +232,10 @@ class App {
   const std::function<void()>& repaint() const { return context_.repaint; }
   const Clock& clock() const { return *context_.clock; }
   const DataDir& data_dir() const { return data_dir_; }
+  // The shared state as the views show it: a fresh copy when its lock is
+  // free, otherwise the last one, so no frame waits for a save to reach the
+  // disk.
+  const State& state_snapshot() const;
 
   // --- repaint scheduling ------------------------------------------------------
   // Asks for a frame no later than `delay` from now.
@@ -202,10 +252,12 @@ class App {
   void take_scan_result();
   void take_install_completed();
   void take_notices();
+  void take_removals();
   void expire_notice();
   void set_library(std::vector<LibraryEntry> library);
   void sample_throughput();
   void form_changed(bool changed);
+  void row_removed(bool removed);
 
   AppContext context_;
   DataDir data_dir_;
@@ -227,11 +279,16 @@ class App {
   std::uint64_t update_check_runs_ = 0;
   std::shared_ptr<CatalogList> catalogs_ = std::make_shared<CatalogList>();
   std::shared_ptr<std::atomic<bool>> catalog_loading_ = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<InstallRefusals> refusals_ = std::make_shared<InstallRefusals>();
+  std::shared_ptr<Guarded<Removals>> removals_ = std::make_shared<Guarded<Removals>>();
+  mutable State state_snapshot_;
 
   Tab tab_ = Tab::Library;
   std::optional<Notice> notice_;
   LibraryViewState library_view_;
   SettingsForm settings_form_;
+  ClickGuard click_guard_;
+  std::optional<CancelQuestion> cancel_question_;
 
   bool speed_limit_unsaved_ = false;  // changed while the field was held
 

@@ -17,9 +17,31 @@ void App::resume_job(const std::shared_ptr<DownloadJob>& job) {
   context_.repaint();
 }
 
-void App::cancel_job(const std::shared_ptr<DownloadJob>& job) {
-  downloads_->cancel_job(job);
+void App::request_cancel(const std::shared_ptr<DownloadJob>& job) {
+  // Nothing fetched, nothing lost: no question.
+  if (job->done_bytes.load() == 0) {
+    cancel_job(job);
+    return;
+  }
+  cancel_question_ = CancelQuestion{job, job->name};
+  // The question opens over the list: a second click of a double click
+  // must not answer it.
+  hold_back_double_click();
   context_.repaint();
+}
+
+void App::answer_cancel(bool confirmed) {
+  auto question = std::move(cancel_question_);
+  cancel_question_.reset();
+  context_.repaint();
+  if (confirmed && question) cancel_job(question->job);
+}
+
+void App::cancel_job(const std::shared_ptr<DownloadJob>& job) {
+  tasks_.start("cancel-job", [downloads = downloads_, job, repaint = context_.repaint](std::stop_token) {
+    downloads->cancel_job(job);
+    repaint();
+  });
 }
 
 void App::retry_job(const std::shared_ptr<DownloadJob>& job) {

@@ -1,6 +1,7 @@
-// Actions on entries Ludorin installed: switching to the previous version and
-// removing the installation. Both run on the UI thread; the scan that follows
-// shows the result.
+// Actions on entries Ludorin installed: switching to the previous version
+// (renames, on the UI thread) and removing the installation (on the task
+// runner: a large folder takes long to delete). The scan that follows shows
+// the result.
 #include "app/app.h"
 #include "install/previous_version.h"
 
@@ -29,12 +30,33 @@ void App::answer_uninstall(bool confirmed) {
 }
 
 void App::uninstall_entry(const std::string& id) {
-  if (auto done = remove_installation(config_.install_dir, id); !done) {
-    notify_error(done.error().text());
-    return;
+  if (!removals_->lock()->running.insert(id).second) return;  // already under way
+  context_.repaint();  // "wird entfernt …" shows at once
+  tasks_.start("uninstall", [install_dir = config_.install_dir, id, removals = removals_, notices = notice_queue_,
+                             repaint = context_.repaint](std::stop_token) {
+    const Status done = remove_installation(install_dir, id);
+    if (!done) notices->lock()->push_back({done.error().text(), true});
+    {
+      auto r = removals->lock();
+      r->running.erase(id);
+      r->finished.emplace_back(id, done.has_value());
+    }
+    repaint();
+  });
+}
+
+bool App::being_removed(const std::string& id) const { return removals_->lock()->running.contains(id); }
+
+void App::take_removals() {
+  std::vector<std::pair<std::string, bool>> finished;
+  std::swap(finished, removals_->lock()->finished);
+  bool removed = false;
+  for (const auto& [id, ok] : finished) {
+    if (!ok) continue;
+    removed = true;
+    if (library_view_.selected == id) library_view_.selected.reset();
   }
-  library_view_.selected.reset();
-  start_scan();
+  if (removed) start_scan();
 }
 
 }  // namespace ludorin

@@ -104,10 +104,17 @@ JobBlock job_block(std::shared_ptr<DownloadJob> job) {
   return job_block(std::move(job), status, done, speed);
 }
 
+std::string history_outcome(const DownloadRecord& record) {
+  if (record.ok) return "OK";
+  return record.cancelled ? "Abgebrochen" : "Fehler";
+}
+
 HistoryRow history_row(const DownloadRecord& record, std::uint64_t now) {
-  const double speed = record.seconds > 0 ? static_cast<double>(record.bytes) / record.seconds : 0.0;
+  // Content already in the object store took no transfer time.
+  const std::uint64_t fetched = record.transferred.value_or(record.bytes);
+  const double speed = record.seconds > 0 ? static_cast<double>(fetched) / record.seconds : 0.0;
   return {record.name, format_size(record.bytes), "Ø " + format_size(speed) + "/s",
-          std::string(record.ok ? "OK" : "Fehler") + " " + format_relative_time(record.finished_at, now)};
+          history_outcome(record) + " " + format_relative_time(record.finished_at, now)};
 }
 
 std::vector<HistoryRow> history_rows(const std::vector<DownloadRecord>& history, std::uint64_t now) {
@@ -123,14 +130,11 @@ DownloadsView downloads_view(const App& app) {
   DownloadsView view;
   // Only the records that are shown leave the lock.
   std::vector<DownloadRecord> newest;
-  std::uint64_t total_downloaded = 0;
-  {
-    auto state = app.shared_state()->lock();
-    const auto& history = state->history;
-    const std::size_t shown = std::min(history.size(), kHistoryRowsShown);
-    newest.assign(history.end() - static_cast<std::ptrdiff_t>(shown), history.end());
-    total_downloaded = state->total_downloaded;
-  }
+  const State& state = app.state_snapshot();
+  const auto& history = state.history;
+  const std::size_t shown = std::min(history.size(), kHistoryRowsShown);
+  newest.assign(history.end() - static_cast<std::ptrdiff_t>(shown), history.end());
+  const std::uint64_t total_downloaded = state.total_downloaded;
   view.figures = throughput_figures(app.speed_samples(), app.downloads()->bytes_this_run.load(), total_downloaded);
   view.speed_limit_kib = app.config().speed_limit_kib;
 
@@ -141,7 +145,12 @@ DownloadsView downloads_view(const App& app) {
     if (!is_unfinished(view.jobs.back().state)) view.remove_finished = true;
   }
   view.history = history_rows(newest, app.clock().unix_seconds());
+  if (const auto& question = app.cancel_question()) view.cancel_question = cancel_question_text(question->name);
   return view;
+}
+
+std::string cancel_question_text(const std::string& name) {
+  return "Download von " + name + " abbrechen? Bereits geladene Daten werden gelöscht.";
 }
 
 }  // namespace ludorin

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,7 @@ struct HistoryRow {
   std::string name;
   std::string size;
   std::string speed;   // "Ø {speed}/s"
-  std::string status;  // "OK vor 5 Min.", "Fehler gerade eben"
+  std::string status;  // "OK vor 5 Min.", "Fehler gerade eben", "Abgebrochen vor 1 Std."
   bool operator==(const HistoryRow&) const = default;
 };
 
@@ -66,7 +67,15 @@ struct DownloadsView {
   std::vector<JobBlock> jobs;  // newest first
   bool remove_finished = false;
   std::vector<HistoryRow> history;  // newest first, at most kHistoryRowsShown
+  // The open question of "Abbrechen"; its buttons are kCancelConfirmLabel and
+  // kKeepLoadingLabel.
+  std::optional<std::string> cancel_question;
 };
+
+inline constexpr const char* kCancelConfirmLabel = "Abbrechen";
+inline constexpr const char* kKeepLoadingLabel = "Weiterladen";
+// "Download von {name} abbrechen? Bereits geladene Daten werden gelöscht."
+std::string cancel_question_text(const std::string& name);
 
 // "Wartet", "Lädt", …, "Fehler: {message}".
 std::string download_state_label(const JobStatus& status);
@@ -78,6 +87,8 @@ JobBlock job_block(std::shared_ptr<DownloadJob> job, const JobStatus& status, st
 // Reads the job's state, counters and speed, each once.
 JobBlock job_block(std::shared_ptr<DownloadJob> job);
 
+// "OK", "Fehler" or "Abgebrochen".
+std::string history_outcome(const DownloadRecord& record);
 // `now` in whole seconds since 1970, for the relative finishing time.
 HistoryRow history_row(const DownloadRecord& record, std::uint64_t now);
 // The newest records first, at most kHistoryRowsShown.

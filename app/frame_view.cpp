@@ -8,7 +8,11 @@ namespace ludorin {
 TopBarView top_bar_view(const App& app) {
   TopBarView view;
   view.heading = "Ludorin";
-  for (Tab tab : kTabs) view.tabs.push_back({tab, std::string(tab_label(tab)), tab == app.tab()});
+  for (Tab tab : kTabs) {
+    std::string label(tab_label(tab));
+    if (tab == Tab::Settings && app.settings_unsaved()) label += kUnsavedMark;
+    view.tabs.push_back({tab, std::move(label), tab == app.tab()});
+  }
   if (app.downloads()->any_job_active()) {
     const auto& samples = app.speed_samples();
     const double speed = samples.empty() ? 0.0 : static_cast<double>(samples.back());

@@ -12,6 +12,9 @@ namespace ludorin {
 
 class App;
 
+// After "Einstellungen" while the working copy holds unsaved edits.
+inline constexpr const char* kUnsavedMark = " •";
+
 struct TabButton {
   Tab tab;
   std::string label;

@@ -118,13 +118,13 @@ std::optional<DetailsView> details_view(const App& app, Os os, const RunnerAvail
   // One lock at a time, each released before the next.
   const bool running = app.running_ids()->lock()->contains(e.id);
   const bool job_pending = app.downloads()->has_unfinished_job(e.id);
+  const bool removing = app.being_removed(e.id);
   PlayStats stats;
-  {
-    auto state = app.shared_state()->lock();
-    if (auto it = state->play.find(e.id); it != state->play.end()) stats = it->second;
-  }
+  const State& state = app.state_snapshot();
+  if (auto it = state.play.find(e.id); it != state.play.end()) stats = it->second;
   v.start_label = running ? "Läuft …" : "Starten";
-  v.start_enabled = allows_start(v.status) && !job_pending && !running;
+  v.start_enabled = allows_start(v.status) && !job_pending && !running && !removing;
+  if (removing) v.removal_note = kBeingRemovedText;
 
   v.stats = {
       {"Spielzeit", format_duration(stats.seconds)},
@@ -138,7 +138,7 @@ std::optional<DetailsView> details_view(const App& app, Os os, const RunnerAvail
     case EntrySource::Installed:
       v.footer = DetailsFooter::InstalledActions;
       v.previous_version_shown = has_previous_version(app.config().install_dir, e.id);
-      v.version_actions_enabled = !running;
+      v.version_actions_enabled = !running && !removing;
       v.update_row = update_row(update_status(app, e.id), running || job_pending);
       break;
     case EntrySource::Manual: v.footer = DetailsFooter::RemoveButton; break;

@@ -31,6 +31,7 @@ inline constexpr const char* kRemoveLabel = "Aus Bibliothek entfernen";
 inline constexpr const char* kPreviousVersionLabel = "Vorherige Version";
 inline constexpr const char* kPreviousVersionTooltip = "Tauscht aktuelle und vorherige Version";
 inline constexpr const char* kUninstallLabel = "Deinstallieren";
+inline constexpr const char* kBeingRemovedText = "wird entfernt …";
 inline constexpr const char* kCancelLabel = "Abbrechen";
 
 struct FilterButton {
@@ -124,6 +125,9 @@ struct DetailsView {
   // folder; both it and "Deinstallieren" disabled while the entry runs.
   bool previous_version_shown = false;
   bool version_actions_enabled = false;
+  // Its installation is being removed: kBeingRemovedText, and nothing can
+  // be started or exchanged meanwhile.
+  std::optional<std::string> removal_note;
   // Installed entries: the update row above the version actions.
   std::optional<UpdateRow> update_row;
 };

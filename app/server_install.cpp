@@ -11,14 +11,20 @@ std::string queued_notice_text(const std::string& name, std::uint64_t bytes) {
   return name + ": " + format_size(bytes) + " werden geladen";
 }
 
-void install_from_server(const ServerInstall& work, DownloadManager& downloads, NoticeQueue& notices,
-                         const std::function<void()>& repaint) {
+std::string refusal_notice_text(const ServerInstall& work, const std::string& reason) {
+  return work.name + (work.update ? ": Update abgelehnt: " : ": Installation abgelehnt: ") + reason;
+}
+
+std::optional<std::string> install_from_server(const ServerInstall& work, DownloadManager& downloads,
+                                               NoticeQueue& notices, const std::function<void()>& repaint) {
   auto request = fetch_verified_release(parse_server_address(work.server), work.id, work.trusted_keys)
                      .and_then([&](const Release& release) {
                        return plan_install(work.install_dir, work.server, release, work.keep_previous);
                      });
+  std::optional<std::string> refusal;
   if (!request) {
-    notices.lock()->push_back({request.error().text(), true});
+    refusal = request.error().text();
+    notices.lock()->push_back({refusal_notice_text(work, *refusal), true});
   } else {
     const std::string name = request->release.name;
     const std::uint64_t bytes = request->fetch_bytes();
@@ -28,6 +34,7 @@ void install_from_server(const ServerInstall& work, DownloadManager& downloads, 
     if (downloads.enqueue_install(std::move(*request))) notices.lock()->push_back({queued_notice_text(name, bytes), false});
   }
   repaint();
+  return refusal;
 }
 
 }  // namespace ludorin

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,14 +20,21 @@ struct ServerInstall {
   std::vector<std::string> trusted_keys;
   std::filesystem::path install_dir;
   bool keep_previous = false;
+  std::string name;     // as the catalog shows it
+  bool update = false;  // the entry is installed: "Aktualisieren"
 };
+
+// "{name}: Installation abgelehnt: {reason}", or "Update abgelehnt" when the
+// entry is installed already.
+std::string refusal_notice_text(const ServerInstall& work, const std::string& reason);
 
 // "{name}: {size} werden geladen"
 std::string queued_notice_text(const std::string& name, std::uint64_t bytes);
 
 // Fetches and verifies the release, plans the installation and queues it;
-// the outcome or the error chain goes to the notice queue.
-void install_from_server(const ServerInstall& work, DownloadManager& downloads, NoticeQueue& notices,
-                         const std::function<void()>& repaint);
+// the outcome or the refusal goes to the notice queue. Returns the reason of
+// a refusal: the error chain.
+std::optional<std::string> install_from_server(const ServerInstall& work, DownloadManager& downloads,
+                                               NoticeQueue& notices, const std::function<void()>& repaint);
 
 }  // namespace ludorin

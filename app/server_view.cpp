@@ -53,6 +53,7 @@ ServerView server_view(const App& app) {
         row.enabled = row.action != CatalogAction::Installed && !downloads.has_unfinished_job(entry.id);
         row.badges.push_back({"v" + entry.version, kVersionBadgeColour});
         for (std::string& platform : entry.platforms) row.badges.push_back({std::move(platform), kPlatformBadgeColour});
+        row.refusal = app.install_refusal(block.server, entry.id);
         row.id = std::move(entry.id);
         row.name = std::move(entry.name);
         row.description = std::move(entry.description);

@@ -40,6 +40,9 @@ struct CatalogRow {
   // A button that takes clicks: never for "Installiert", and not while a
   // job for the id is unfinished.
   bool enabled = true;
+  // Why the last "Installieren" or "Aktualisieren" was refused, until the
+  // next refresh.
+  std::optional<std::string> refusal;
   bool operator==(const CatalogRow&) const = default;
 };
 

@@ -26,12 +26,35 @@ bool has_manual_id(const Config& config, const std::string& id) {
 
 }  // namespace
 
+std::string full_path_needed_text(const std::string& what) {
+  return what + " muss ein vollständiger Pfad sein, z. B. " + kExampleFolder + ".";
+}
+
 bool SettingsForm::add_library_dir() {
   const std::string_view dir = trim_unicode_space(new_library_dir);
   if (dir.empty()) return false;
-  draft.library_dirs.push_back(platform::path_from_utf8(dir));
+  const std::filesystem::path path = platform::path_from_utf8(dir);
+  if (!path.is_absolute()) {
+    new_library_dir_problem = full_path_needed_text("Der Ordner");
+    return true;
+  }
+  new_library_dir_problem.reset();
+  draft.library_dirs.push_back(path);
   new_library_dir.clear();
   return true;
+}
+
+std::optional<std::string> SettingsForm::install_dir_problem() const {
+  if (draft.install_dir.empty()) return kEmptyInstallDirText;
+  if (!draft.install_dir.is_absolute()) return full_path_needed_text("Der Installationsordner");
+  return std::nullopt;
+}
+
+std::optional<std::string> SettingsForm::library_dirs_problem() const {
+  for (const auto& dir : draft.library_dirs)
+    if (!dir.is_absolute())
+      return full_path_needed_text("Der Bibliotheksordner „" + platform::utf8_text(dir) + "“");
+  return std::nullopt;
 }
 
 bool SettingsForm::add_manual_entry() {
@@ -77,5 +100,6 @@ bool SettingsForm::add_key() {
 bool SettingsForm::remove_library_dir(std::size_t index) { return erase_at(draft.library_dirs, index); }
 bool SettingsForm::remove_server(std::size_t index) { return erase_at(draft.servers, index); }
 bool SettingsForm::remove_key(std::size_t index) { return erase_at(draft.trusted_keys, index); }
+bool SettingsForm::remove_manual_entry(std::size_t index) { return erase_at(draft.manual_entries, index); }
 
 }  // namespace ludorin

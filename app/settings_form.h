@@ -8,8 +8,18 @@
 #include <string>
 
 #include "core/config.h"
+#include "platform/system.h"
 
 namespace ludorin {
+
+// A full path in the system's own form, for hints and messages.
+inline constexpr const char* kExampleFolder =
+    platform::kThisOs == platform::Os::Windows ? "D:\\Spiele" : "/home/anna/Spiele";
+
+inline constexpr const char* kEmptyInstallDirText = "Bitte einen Installationsordner angeben.";
+
+// "… muss ein vollständiger Pfad sein, z. B. {example}."
+std::string full_path_needed_text(const std::string& what);
 
 struct SettingsForm {
   Config draft;
@@ -22,7 +32,12 @@ struct SettingsForm {
   std::string new_server;
   std::string new_key;
 
-  // Appends the trimmed folder; blank input adds nothing.
+  // Set by a refused "Hinzufügen" of a library folder, cleared by the next
+  // one that is taken.
+  std::optional<std::string> new_library_dir_problem;
+
+  // Appends the trimmed folder; blank input adds nothing, a path that is not
+  // a full one is refused with new_library_dir_problem.
   bool add_library_dir();
   // Adds a program by hand: the name falls back to the file stem, the id is
   // its slug with "-2" appended until no other hand-added entry has it.
@@ -33,8 +48,15 @@ struct SettingsForm {
   std::optional<std::string> key_candidate() const;
   bool add_key();
 
+  // Why the working copy cannot be saved, beside the field concerned: an
+  // empty or relative install folder would install into whatever folder the
+  // program runs in, a relative library folder scans it.
+  std::optional<std::string> install_dir_problem() const;
+  std::optional<std::string> library_dirs_problem() const;
+
   // Out-of-range indices change nothing.
   bool remove_library_dir(std::size_t index);
+  bool remove_manual_entry(std::size_t index);
   bool remove_server(std::size_t index);
   bool remove_key(std::size_t index);
 };

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ludorin {
 
@@ -14,5 +15,11 @@ using TextWidth = std::function<float(std::string_view)>;
 // still fits with "…" appended (cut between whole UTF-8 characters). Just
 // "…" when not even one character fits.
 std::string fit_with_ellipsis(std::string_view text, float max_width, const TextWidth& width);
+
+// `text` in lines of at most `max_width`, broken at spaces (a word wider
+// than a line between its characters), at most `max_lines` of them: the
+// last line of a text that goes on ends with "…".
+std::vector<std::string> wrap_lines(std::string_view text, float max_width, std::size_t max_lines,
+                                    const TextWidth& width);
 
 }  // namespace ludorin

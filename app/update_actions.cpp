@@ -26,10 +26,12 @@ void App::start_update_checks(std::optional<std::string> id) {
 void App::install_update(const std::string& id) {
   const auto status = update_status(*this, id);
   if (!status || status->kind != UpdateStatus::Kind::Available || !status->release) return;
-  if (running_ids_->lock()->contains(id) || downloads_->has_unfinished_job(id)) return;
+  // The running set's lock is let go before the job list's is taken.
+  const bool running = running_ids_->lock()->contains(id);
+  if (running || downloads_->has_unfinished_job(id)) return;
   auto request = plan_install(config_.install_dir, status->server, *status->release, config_.keep_previous_version);
   if (!request) {
-    notify_error(request.error().text());
+    notify_error(status->release->name + ": Update abgelehnt: " + request.error().text());
     return;
   }
   downloads_->enqueue_install(std::move(*request));

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include <fmt/format.h>
 #include <toml++/toml.h>
 
 #include "core/atomic_file.h"
@@ -215,19 +216,26 @@ Config default_config(const fs::path& data_dir) {
   return config;
 }
 
-std::optional<Config> parse_config(std::string_view text, const fs::path& data_dir) {
+Result<Config> parse_config(std::string_view text, const fs::path& data_dir) {
   toml::table doc;
   try {
     doc = toml::parse(text, std::string_view{"config.toml"});
-  } catch (const toml::parse_error&) {
-    return std::nullopt;
+  } catch (const toml::parse_error& e) {
+    return fail(fmt::format("{} (Zeile {}, Spalte {})", e.description(), e.source().begin.line,
+                            e.source().begin.column));
   }
   Config config = default_config(data_dir);
   for (const auto& [key, value] : doc) {
     const std::string_view k = key.str();
     bool ok = true;
-    if (k == "library_dirs") ok = read(value, config.library_dirs);
-    else if (k == "install_dir") ok = read(value, config.install_dir);
+    if (k == "library_dirs") {
+      ok = read(value, config.library_dirs);
+    } else if (k == "install_dir") {
+      // An empty folder would install into the working directory.
+      fs::path dir;
+      ok = read(value, dir);
+      if (ok && !dir.empty()) config.install_dir = std::move(dir);
+    }
     else if (k == "speed_limit_kib") ok = read(value, config.speed_limit_kib);
     else if (k == "max_parallel_downloads") ok = read(value, config.max_parallel_downloads);
     else if (k == "check_updates_on_start") ok = read(value, config.check_updates_on_start);
@@ -239,21 +247,23 @@ std::optional<Config> parse_config(std::string_view text, const fs::path& data_d
     else if (k == "trusted_keys") ok = read(value, config.trusted_keys);
     else if (k == "manual_entries") ok = read(value, config.manual_entries);
     else if (k == "scan_depth") ok = read(value, config.scan_depth);
-    if (!ok) return std::nullopt;
+    if (!ok) return fail(fmt::format("ungültiger Wert bei {}", k));
   }
   return config;
 }
 
-Config load_config(const DataDir& dir) {
+Loaded<Config> read_config(const DataDir& dir) {
   auto text = read_file(dir.config_path());
-  if (!text) return default_config(dir.root());
+  if (!text) return {default_config(dir.root())};
   auto config = parse_config(*text, dir.root());
   if (!config) {
     dir.disregarded_config().mark();
-    return default_config(dir.root());
+    return {default_config(dir.root()), std::move(config.error())};
   }
-  return *config;
+  return {std::move(*config)};
 }
+
+Config load_config(const DataDir& dir) { return read_config(dir).value; }
 
 Result<std::string> render_config(const Config& c) {
   Renderer r;

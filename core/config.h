@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/disregarded_file.h"
 #include "core/error.h"
 #include "core/paths.h"
 
@@ -51,13 +52,15 @@ struct Config {
 Config default_config(const std::filesystem::path& data_dir);
 
 // Reads the data directory's config.toml. Never fails: a missing or
-// unusable file gives the defaults. An unusable file is remembered, so the
-// next save keeps it as "config.toml.broken" instead of destroying the
-// user's text.
+// unusable file gives the defaults, and for an unusable one the reason. It
+// is remembered, so the next save keeps it as "config.toml.broken" instead
+// of destroying the user's text.
+Loaded<Config> read_config(const DataDir& dir);
 Config load_config(const DataDir& dir);
 
-// Interprets the text of a settings file; nullopt when it is unusable.
-std::optional<Config> parse_config(std::string_view text, const std::filesystem::path& data_dir);
+// Interprets the text of a settings file; the error says why it is unusable.
+// An empty install_dir counts as absent.
+Result<Config> parse_config(std::string_view text, const std::filesystem::path& data_dir);
 
 // The exact text save_config writes.
 Result<std::string> render_config(const Config& config);

@@ -5,10 +5,19 @@
 
 #include <atomic>
 #include <filesystem>
+#include <optional>
 
 #include "core/error.h"
 
 namespace ludorin {
+
+// What a reader found at startup: the value in use, and why the file on disk
+// was disregarded (none when it was used or missing).
+template <class T>
+struct Loaded {
+  T value;
+  std::optional<Error> problem;
+};
 
 class DisregardedFile {
  public:

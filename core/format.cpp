@@ -63,4 +63,8 @@ std::string format_relative_time(std::uint64_t t) {
   return format_relative_time(t, system_clock().unix_seconds());
 }
 
+std::string format_count(std::uint64_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
 }  // namespace ludorin

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace ludorin {
 
@@ -13,5 +14,7 @@ std::string format_duration(std::uint64_t seconds);
 std::string format_relative_time(std::uint64_t t, std::uint64_t now);
 // Reads the system clock.
 std::string format_relative_time(std::uint64_t t);
+// A count with its noun: "1 Objekt", "0 Objekte", "3 Objekte".
+std::string format_count(std::uint64_t n, std::string_view one, std::string_view many);
 
 }  // namespace ludorin

@@ -3,6 +3,7 @@
 // of these, so "hold the lock briefly and alone" is visible at each use.
 
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace ludorin {
@@ -13,6 +14,7 @@ class Guarded {
   class Lock {
    public:
     Lock(std::mutex& m, T& v) : lock_(m), value_(&v) {}
+    Lock(std::unique_lock<std::mutex> held, T& v) : lock_(std::move(held)), value_(&v) {}
     T& operator*() { return *value_; }
     T* operator->() { return value_; }
 
@@ -25,6 +27,12 @@ class Guarded {
   explicit Guarded(T value) : value_(std::move(value)) {}
 
   Lock lock() { return Lock(mutex_, value_); }
+  // Only when the lock is free right now.
+  std::optional<Lock> try_lock() {
+    std::unique_lock<std::mutex> held(mutex_, std::try_to_lock);
+    if (!held.owns_lock()) return std::nullopt;
+    return Lock(std::move(held), value_);
+  }
   T copy() {
     std::lock_guard<std::mutex> lock(mutex_);
     return value_;

@@ -75,7 +75,9 @@ class DownloadRecordReader final : public json::RecordReader<DownloadRecord> {
                                                {"bytes", true},
                                                {"seconds", true},
                                                {"finished_at", true},
-                                               {"ok", true}}) {}
+                                               {"ok", true},
+                                               {"transferred", false},
+                                               {"cancelled", false}}) {}
 
  private:
   json::Sink& field(std::size_t index, DownloadRecord& record) override {
@@ -84,7 +86,9 @@ class DownloadRecordReader final : public json::RecordReader<DownloadRecord> {
       case 1: return number_.into(record.bytes);
       case 2: return seconds_.into(record.seconds);
       case 3: return number_.into(record.finished_at);
-      default: return ok_.into(record.ok);
+      case 4: return ok_.into(record.ok);
+      case 5: return number_.into(record.transferred.emplace(0));
+      default: return ok_.into(record.cancelled);
     }
   }
   json::StringReader name_;
@@ -119,16 +123,18 @@ Result<State> parse_state(std::string_view text) {
   return state;
 }
 
-State load_state(const DataDir& dir) {
+Loaded<State> read_state(const DataDir& dir) {
   auto bytes = read_file(dir.state_path());
-  if (!bytes) return State{};
+  if (!bytes) return {State{}};
   auto state = parse_state(*bytes);
   if (!state) {
     dir.disregarded_state().mark();
-    return State{};
+    return {State{}, std::move(state.error())};
   }
-  return std::move(*state);
+  return {std::move(*state)};
 }
+
+State load_state(const DataDir& dir) { return read_state(dir).value; }
 
 std::string render_state(const State& state) {
   json::Writer w(json::Writer::Layout::Indented);
@@ -146,6 +152,10 @@ std::string render_state(const State& state) {
     w.begin_object();
     w.field("name", r.name).field("bytes", r.bytes).field("seconds", r.seconds);
     w.field("finished_at", r.finished_at).field("ok", r.ok);
+    // Only where they say more than the keys above, so most records keep
+    // their short form.
+    if (r.transferred) w.field("transferred", *r.transferred);
+    if (r.cancelled) w.field("cancelled", true);
     w.end_object();
   }
   w.end_array();

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/disregarded_file.h"
 #include "core/error.h"
 #include "core/guarded.h"
 #include "core/paths.h"
@@ -27,6 +28,10 @@ struct DownloadRecord {
   double seconds = 0;
   std::uint64_t finished_at = 0;
   bool ok = false;
+  // Bytes fetched by the job itself, when `bytes` also counts content that
+  // was already in the object store: the average speed uses these.
+  std::optional<std::uint64_t> transferred;
+  bool cancelled = false;  // stopped by the user rather than failed
   bool operator==(const DownloadRecord&) const = default;
 };
 
@@ -53,7 +58,8 @@ void append_history(State& state, DownloadRecord record);
 
 // Reads the data directory's state.json. Never fails: missing or unusable
 // gives an empty state. An unusable file is remembered so the next save
-// keeps it as "state.json.broken".
+// keeps it as "state.json.broken"; the reason comes with the empty state.
+Loaded<State> read_state(const DataDir& dir);
 State load_state(const DataDir& dir);
 
 // Parses the text of a state file.

@@ -46,11 +46,17 @@ void DownloadJob::add_speed_window(std::uint64_t bytes, double seconds) {
   speed_ = smoothed_speed(speed_, rate);
 }
 
-void DownloadJob::end_transfer(double seconds) {
+void DownloadJob::end_transfer(double seconds, std::uint64_t fetched) {
   std::lock_guard lock(speed_mutex_);
   active_seconds_ += seconds;
+  fetched_bytes_ += fetched;
   speed_ = 0;
   meter = {};
+}
+
+std::uint64_t DownloadJob::fetched_bytes() const {
+  std::lock_guard lock(speed_mutex_);
+  return fetched_bytes_;
 }
 
 double smoothed_speed(double previous, double rate) { return previous == 0 ? rate : 0.4 * rate + 0.6 * previous; }

@@ -49,8 +49,12 @@ struct DownloadJob {
   // One measurement window of at least half a second: the first sets the
   // speed, later ones move it 40 % towards their rate.
   void add_speed_window(std::uint64_t bytes, double seconds);
-  // The end of a run: its transfer time is added and the speed drops to 0.
-  void end_transfer(double seconds);
+  // The end of a run: its transfer time and the bytes it fetched are added,
+  // and the speed drops to 0.
+  void end_transfer(double seconds, std::uint64_t fetched);
+  // Bytes this job received itself, over all runs; unlike done bytes without
+  // what was already in the object store.
+  std::uint64_t fetched_bytes() const;
 
   // The speed window and repaint timer of the current run, touched by the
   // job's worker alone. They run across objects: a release of many small
@@ -72,6 +76,7 @@ struct DownloadJob {
   mutable std::mutex speed_mutex_;
   double speed_ = 0;
   double active_seconds_ = 0;
+  std::uint64_t fetched_bytes_ = 0;
   std::uint64_t run_ = 0;  // which run of this job is the current one (state lock)
 };
 

@@ -219,9 +219,13 @@ void DownloadManager::run_job(const std::shared_ptr<DownloadJob>& job, std::uint
   const auto t0 = clock_.mono();
   const fs::path folder = job_folder(options_.downloads_dir, job->id);
   std::optional<platform::FileLock> lock;
-  const Status fetched = transfer(*job, folder, lock);
+  // The transfer counts what is present anew; what it adds was fetched.
+  std::uint64_t present = job->done_bytes.load();
+  const Status fetched = transfer(*job, folder, lock, present);
   const auto t1 = clock_.mono();
-  job->end_transfer(t1 > t0 ? std::chrono::duration<double>(t1 - t0).count() : 0.0);
+  const std::uint64_t done = job->done_bytes.load();
+  job->end_transfer(t1 > t0 ? std::chrono::duration<double>(t1 - t0).count() : 0.0,
+                    done > present ? done - present : 0);
 
   JobStatus outcome;
   const JobControl control = job->control.load();
@@ -240,7 +244,7 @@ void DownloadManager::run_job(const std::shared_ptr<DownloadJob>& job, std::uint
   lock.reset();
   if (outcome.state == DownloadState::Cancelled || outcome.state == DownloadState::Done)
     remove_released_job_folder(folder);
-  if (outcome.state != DownloadState::Paused) record(*job, outcome.state == DownloadState::Done);
+  if (outcome.state != DownloadState::Paused) record(*job, outcome.state);
   if (outcome.state == DownloadState::Done) installed_flag = true;
   job->set_status(std::move(outcome));
   {
@@ -296,7 +300,8 @@ void DownloadManager::wake_waiters() {
   slot_freed_.notify_all();
 }
 
-Status DownloadManager::transfer(DownloadJob& job, const fs::path& folder, std::optional<platform::FileLock>& lock) {
+Status DownloadManager::transfer(DownloadJob& job, const fs::path& folder, std::optional<platform::FileLock>& lock,
+                                 std::uint64_t& present) {
   // The id names a folder that is removed as a whole later on.
   if (auto id = check_release_id(job.id); !id) return id;
   if (auto made = make_job_folder(folder); !made) return made;
@@ -305,7 +310,8 @@ Status DownloadManager::transfer(DownloadJob& job, const fs::path& folder, std::
   if (!*locked) return fail(fmt::format("Download von {} läuft bereits in einem anderen Ludorin-Prozess", job.id));
   lock.emplace(std::move(**locked));
 
-  job.done_bytes = present_bytes(job.request.fetch_list, folder);
+  present = present_bytes(job.request.fetch_list, folder);
+  job.done_bytes = present;
   if (auto room = check_free_space(job, folder); !room) return room;
   const TransferContext context = transfer_context();
   ObjectBatch verified(folder);
@@ -359,8 +365,11 @@ JobStatus DownloadManager::install(DownloadJob& job, const fs::path& folder) {
   return {DownloadState::Done};
 }
 
-void DownloadManager::record(const DownloadJob& job, bool ok) {
+void DownloadManager::record(const DownloadJob& job, DownloadState outcome) {
+  const bool ok = outcome == DownloadState::Done;
   DownloadRecord record{job.name, job.done_bytes.load(), job.active_seconds(), clock_.unix_seconds(), ok};
+  if (const std::uint64_t fetched = job.fetched_bytes(); fetched != record.bytes) record.transferred = fetched;
+  record.cancelled = outcome == DownloadState::Cancelled;
   auto state = state_.lock();
   if (ok) state->total_downloaded = saturating_add(state->total_downloaded, record.bytes);
   append_history(*state, std::move(record));

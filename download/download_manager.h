@@ -120,10 +120,12 @@ class DownloadManager {
   void start_job(const std::shared_ptr<DownloadJob>& job);
   void run_job(const std::shared_ptr<DownloadJob>& job, std::uint64_t run);
   bool admit(DownloadJob& job, std::uint64_t run);
-  Status transfer(DownloadJob& job, const std::filesystem::path& folder, std::optional<platform::FileLock>& lock);
+  // `present`: the bytes found in the object store before fetching.
+  Status transfer(DownloadJob& job, const std::filesystem::path& folder, std::optional<platform::FileLock>& lock,
+                  std::uint64_t& present);
   Status check_free_space(const DownloadJob& job, const std::filesystem::path& folder);
   JobStatus install(DownloadJob& job, const std::filesystem::path& folder);
-  void record(const DownloadJob& job, bool ok);
+  void record(const DownloadJob& job, DownloadState outcome);
   void leave_wait_queue(std::uint64_t run);
   void wake_waiters();
   // Pause without a user: the worker's stop token was requested.

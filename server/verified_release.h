@@ -21,6 +21,8 @@ Result<Release> fetch_verified_release(const ServerAddress& server, std::string_
                                        const std::vector<std::string>& trusted_keys,
                                        const std::function<bool()>& abort = {});
 
+inline constexpr std::string_view kSignatureMismatch = "Signatur passt zu keinem vertrauenswürdigen Schlüssel";
+
 // The signature check alone: the signature file's text against the keys.
 Status verify_release_signature(std::string_view manifest, std::string_view signature_file,
                                 const std::vector<std::string>& trusted_keys);

@@ -28,8 +28,9 @@ struct InstallOptions {
   std::vector<std::string> ids;
   std::vector<std::string> keys;
   std::string install_dir;
-  std::uint64_t limit_kib = 0;
-  std::uint64_t parallel = 0;
+  // Signed, so that a negative number is seen as such and refused.
+  std::int64_t limit_kib = 0;
+  std::int64_t parallel = 0;
   CLI::Option* limit_option = nullptr;
   CLI::Option* parallel_option = nullptr;
 };
@@ -50,6 +51,15 @@ std::vector<JobSnapshot> snapshot(const std::vector<std::shared_ptr<DownloadJob>
 
 bool all_finished(const std::vector<JobSnapshot>& jobs) {
   return std::none_of(jobs.begin(), jobs.end(), [](const JobSnapshot& j) { return is_unfinished(j.state); });
+}
+
+// A negative limit is no limit, and no download at a time none at all.
+Status check_counts(const InstallOptions& o) {
+  if (o.limit_option->count() && o.limit_kib < 0)
+    return fail("--limit " + std::to_string(o.limit_kib) + ": die Grenze muss 0 (unbegrenzt) oder mehr KiB/s sein");
+  if (o.parallel_option->count() && o.parallel < 1)
+    return fail("--parallel " + std::to_string(o.parallel) + ": mindestens 1 Download gleichzeitig");
+  return {};
 }
 
 // Whether the version folder already holds exactly this build of the
@@ -96,8 +106,10 @@ int run_queue(std::vector<InstallRequest> requests, const InstallOptions& o, con
   options.downloads_dir = DataDir(ctx.data_dir).downloads_path();
   options.running_dir = DataDir(ctx.data_dir).running_path();
   DownloadManager manager(state, running_ids, [&signals] { signals.wake(); }, tasks, std::move(options));
-  const std::uint64_t limit_kib = o.limit_option->count() ? o.limit_kib : config.speed_limit_kib;
-  const std::uint64_t parallel = o.parallel_option->count() ? o.parallel : config.max_parallel_downloads;
+  const std::uint64_t limit_kib =
+      o.limit_option->count() ? static_cast<std::uint64_t>(o.limit_kib) : config.speed_limit_kib;
+  const std::uint64_t parallel =
+      o.parallel_option->count() ? static_cast<std::uint64_t>(o.parallel) : config.max_parallel_downloads;
   manager.apply_download_settings(saturating_mul(limit_kib, 1024), parallel);
   for (InstallRequest& request : requests) manager.enqueue_install(std::move(request));
 
@@ -160,6 +172,10 @@ void add_install_command(CLI::App& app, CommandContext& ctx) {
     for (const std::string& id : o->ids)
       if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
     o->ids = std::move(ids);
+    if (auto refused = check_counts(*o); !refused) {
+      ctx.status = report_error(ctx, refused.error());
+      return;
+    }
 
     const Config config = load_config(DataDir(ctx.data_dir));
     auto planned = plan(*o, config);

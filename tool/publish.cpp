@@ -345,8 +345,8 @@ Status publish(const PublishOptions& o, CommandContext& ctx) {
   std::string platforms;
   for (const auto& [platform, build] : plan->release.platforms)
     platforms += (platforms.empty() ? "" : ", ") + platform;
-  ctx.out << "Veröffentlicht: " << o.name << " " << o.version << " (" << platforms << "), " << plan->objects.size()
-          << " Objekte, " << format_size(total) << "\n";
+  ctx.out << "Veröffentlicht: " << o.name << " " << o.version << " (" << platforms << "), "
+          << format_count(plan->objects.size(), "Objekt", "Objekte") << ", " << format_size(total) << "\n";
   return {};
 }
 

@@ -33,8 +33,8 @@ Status verify(const VerifyOptions& o, CommandContext& ctx) {
           << "Version: " << release->version << "\n"
           << "Builds: " << builds << "\n"
           << "Build für dieses System: " << request->platform << "\n"
-          << "Noch zu laden: " << format_size(request->fetch_bytes()) << " (" << request->fetch_list.size()
-          << " Dateien)\n";
+          << "Noch zu laden: " << format_size(request->fetch_bytes()) << " ("
+          << format_count(request->fetch_list.size(), "Datei", "Dateien") << ")\n";
   return {};
 }
 

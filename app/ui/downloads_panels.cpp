@@ -4,12 +4,14 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
 #include "app/downloads_view.h"
+#include "app/settings_view.h"
 #include "app/text_fit.h"
 #include "app/ui/group_frame.h"
 #include "app/ui/views.h"
@@ -80,11 +82,13 @@ void draw_speed_limit(App& app, const DownloadsView& view) {
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(kSpeedLimitLabel);
   ImGui::SameLine();
-  ImU64 value = view.speed_limit_kib;
-  static constexpr ImU64 kMin = 0, kMax = kSpeedLimitMaxKib;
+  // Signed, and clamped by NumberField: a typed "-1" is below the range.
+  const NumberField& field = kSpeedLimitField;
+  std::int64_t shown = NumberField::shown(view.speed_limit_kib);
   ImGui::SetNextItemWidth(ImGui::CalcTextSize("10000000 KiB/s").x + 2 * ImGui::GetStyle().FramePadding.x);
-  const bool changed = ImGui::DragScalar("##speed-limit", ImGuiDataType_U64, &value, kLimitDragSpeed, &kMin, &kMax,
-                                         "%llu KiB/s", ImGuiSliderFlags_AlwaysClamp);
+  const bool changed =
+      ImGui::DragScalar("##speed-limit", ImGuiDataType_S64, &shown, kLimitDragSpeed, &field.min, &field.max, field.format);
+  const std::uint64_t value = field.clamp(shown);
   const bool held = ImGui::IsItemActive();
   const bool released = ImGui::IsItemDeactivated();
   ImGui::SameLine();
@@ -194,15 +198,23 @@ void carry_out(App& app, const PendingJobAction& a) {
   switch (a.action) {
     case JobAction::Pause: app.pause_job(a.job); break;
     case JobAction::Resume: app.resume_job(a.job); break;
-    case JobAction::Cancel: app.cancel_job(a.job); break;
+    case JobAction::Cancel: app.request_cancel(a.job); break;
     case JobAction::Retry: app.retry_job(a.job); break;
   }
+}
+
+// The question before "Abbrechen" deletes fetched data.
+void cancel_question(App& app, const DownloadsView& view) {
+  const auto answer = question_modal("##cancel-question", view.cancel_question, kCancelConfirmLabel,
+                                     kKeepLoadingLabel, [&] { app.repaint_within(std::chrono::milliseconds(0)); });
+  if (answer) app.answer_cancel(*answer);
 }
 
 }  // namespace
 
 void draw_downloads_view(App& app) {
   const DownloadsView view = downloads_view(app);
+  cancel_question(app, view);
   draw_figures(view);
   draw_graph(app);
   draw_speed_limit(app, view);

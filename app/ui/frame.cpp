@@ -1,11 +1,15 @@
 #include "app/ui/frame.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "app/frame_view.h"
+#include "app/text_fit.h"
 #include "app/ui/views.h"
 #include "app/ui/widgets.h"
 
@@ -42,7 +46,11 @@ void draw_top_bar(App& app) {
   for (const TabButton& tab : view.tabs) {
     ImGui::SetCursorPosY(text_y);
     const ImVec2 size = ImGui::CalcTextSize(tab.label.c_str());
-    if (ImGui::Selectable(tab.label.c_str(), tab.selected, 0, size)) clicked = tab.tab;
+    // Known by the tab, not its label: the settings' label changes with its
+    // unsaved-edits mark.
+    ImGui::PushID(static_cast<int>(tab.tab));
+    if (ImGui::Selectable((tab.label + "###tab").c_str(), tab.selected, 0, size)) clicked = tab.tab;
+    ImGui::PopID();
     ImGui::SameLine();
   }
   if (view.speed) {
@@ -59,6 +67,10 @@ void draw_top_bar(App& app) {
   if (clicked) app.select_tab(*clicked);
 }
 
+constexpr std::size_t kNoticeLines = 3;
+
+// A long notice wraps; beyond three lines it is cut, and the whole text
+// shows on hover.
 void draw_notice_bar(App& app) {
   const auto view = notice_bar_view(app);
   if (!view) {
@@ -66,11 +78,25 @@ void draw_notice_bar(App& app) {
     return;
   }
   const ImGuiViewport* vp = ImGui::GetMainViewport();
-  const float height = ImGui::GetFrameHeightWithSpacing() + ImGui::GetStyle().WindowPadding.y;
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float text_room = vp->WorkSize.x - 2 * style.WindowPadding.x;
+  const bool cut = wrap_lines(view->text, text_room, kNoticeLines + 1, text_width).size() > kNoticeLines;
+  const std::vector<std::string> lines = wrap_lines(view->text, text_room, kNoticeLines, text_width);
+  const float text_height = static_cast<float>(lines.size()) * ImGui::GetTextLineHeightWithSpacing();
+  const float height = text_height + 2 * style.WindowPadding.y;
   ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x, vp->WorkPos.y + vp->WorkSize.y - height));
   ImGui::SetNextWindowSize(ImVec2(vp->WorkSize.x, height));
-  ImGui::Begin("##notice", nullptr, kPanelFlags | ImGuiWindowFlags_NoResize);
-  text_coloured(view->colour, view->text);
+  ImGui::Begin("##notice", nullptr, kPanelFlags | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar);
+  ImGui::BeginGroup();
+  for (const std::string& line : lines) text_coloured(view->colour, line);
+  ImGui::EndGroup();
+  if (cut && ImGui::IsItemHovered()) {
+    ImGui::BeginTooltip();
+    ImGui::PushTextWrapPos(ImGui::GetFontSize() * 40.0f);
+    ImGui::TextUnformatted(view->text.c_str());
+    ImGui::PopTextWrapPos();
+    ImGui::EndTooltip();
+  }
   ImGui::End();
   g_layout.notice_height = height;
 }
@@ -96,15 +122,34 @@ void draw_central_panel(App& app, float left, float top, float height) {
     case Tab::Server: draw_server_view(app); break;
     case Tab::Downloads: draw_downloads_view(app); break;
     case Tab::Settings:
-      ImGui::BeginChild("##settings-scroll", ImVec2(0, 0), false, ImGuiWindowFlags_AlwaysVerticalScrollbar);
+      // "Speichern" and "Verwerfen" stay below the scroll area, always in view.
+      ImGui::BeginChild("##settings-scroll", ImVec2(0, -settings_bar_height()), false,
+                        ImGuiWindowFlags_AlwaysVerticalScrollbar);
       draw_settings(app);
       ImGui::EndChild();
+      draw_settings_bar(app);
       break;
   }
   ImGui::End();
 }
 
 }  // namespace
+
+void filter_input(App& app) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.MouseDown[0] = app.filter_mouse_button(io.MouseDown[0]);
+}
+
+bool frame_left_work() {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  static int popups_before = 0;
+  const bool popups_changed = g.OpenPopupStack.Size != popups_before;
+  popups_before = g.OpenPopupStack.Size;
+  if (popups_changed) return true;
+  // A window is laid out unseen in the frame it appears in.
+  return std::any_of(g.Windows.begin(), g.Windows.end(),
+                     [](const ImGuiWindow* window) { return window->Active && window->Appearing; });
+}
 
 void draw_frame(App& app) {
   draw_top_bar(app);

@@ -104,25 +104,8 @@ void scroll_row_into_view(const LibraryListView& view, const std::optional<std::
 
 // The question before "Deinstallieren" removes anything, as a small modal.
 void uninstall_question(App& app) {
-  constexpr const char* kPopup = "##uninstall-question";
-  const auto text = uninstall_question_text(app);
-  if (text && !ImGui::IsPopupOpen(kPopup)) ImGui::OpenPopup(kPopup);
-  if (!ImGui::BeginPopupModal(kPopup, nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize))
-    return;
-  std::optional<bool> answer;
-  if (text) {
-    ImGui::PushTextWrapPos(ImGui::GetFontSize() * 28.0f);
-    ImGui::TextUnformatted(text->c_str());
-    ImGui::PopTextWrapPos();
-    vertical_space(6);
-    if (ImGui::Button(kUninstallLabel)) answer = true;
-    ImGui::SameLine();
-    if (ImGui::Button(kCancelLabel) || key_pressed(Key::Escape)) answer = false;
-  }
-  if (!text || answer) ImGui::CloseCurrentPopup();
-  ImGui::EndPopup();
-  // Closed without its buttons, it is gone only from the next frame on.
-  if (!text) app.repaint_within(std::chrono::milliseconds(0));
+  const auto answer = question_modal("##uninstall-question", uninstall_question_text(app), kUninstallLabel,
+                                     kCancelLabel, [&] { app.repaint_within(std::chrono::milliseconds(0)); });
   if (answer) app.answer_uninstall(*answer);
 }
 
@@ -247,6 +230,11 @@ void draw_details(App& app) {
   const bool start = start_button(*v);
   ImGui::SameLine();
   const bool open = ImGui::Button(kOpenFolderLabel);
+  if (v->removal_note) {
+    ImGui::SameLine();
+    ImGui::AlignTextToFramePadding();
+    text_weak(*v->removal_note);
+  }
 
   vertical_space(10);
   draw_stats(v->stats);

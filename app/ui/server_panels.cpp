@@ -48,6 +48,7 @@ bool catalog_row(const CatalogRow& row, float action_width) {
   entry_name(row.name);
   badges(row.badges);
   if (!row.description.empty()) ImGui::TextWrapped("%s", row.description.c_str());
+  if (row.refusal) text_wrapped_coloured(kNoticeErrorColour, *row.refusal);
   ImGui::PopTextWrapPos();
   ImGui::EndGroup();
   const float bottom = ImGui::GetItemRectMax().y + kRowPadding;
@@ -106,11 +107,7 @@ void draw_server_view(App& app) {
       ImGui::PushID(static_cast<int>(b));
       vertical_space(8);
       server_line(block.server);
-      if (block.error) {
-        ImGui::PushStyleColor(ImGuiCol_Text, colour(kNoticeErrorColour));
-        ImGui::TextWrapped("%s", block.error->c_str());
-        ImGui::PopStyleColor();
-      }
+      if (block.error) text_wrapped_coloured(kNoticeErrorColour, *block.error);
       if (block.empty_text) ImGui::TextUnformatted(block.empty_text->c_str());
       for (std::size_t r = 0; r < block.rows.size(); ++r) {
         const CatalogRow& row = block.rows[r];

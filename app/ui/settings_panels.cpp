@@ -5,6 +5,7 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,15 +34,21 @@ void row_label(const char* text) {
 }
 
 // One row per item: "Entfernen" and the item in monospace. Returns the
-// clicked row; the caller removes it after the whole list is drawn.
+// clicked row; the caller removes it after the whole list is drawn. A row's
+// button is known by its item, not its place: when a row goes, the button
+// that moves up under the pointer is another one, and the release of a
+// press on the removed row does not count for it.
 std::optional<std::size_t> removable_rows(const char* id, const std::vector<std::string>& items) {
   std::optional<std::size_t> clicked;
   ImGui::PushID(id);
   for (std::size_t i = 0; i < items.size(); ++i) {
-    ImGui::PushID(static_cast<int>(i));
+    const auto repeats = std::count(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(i), items[i]);
+    ImGui::PushID(items[i].c_str());
+    ImGui::PushID(static_cast<int>(repeats));
     if (ImGui::SmallButton(kRemoveRowLabel)) clicked = i;
     ImGui::SameLine();
     text_mono(items[i]);
+    ImGui::PopID();
     ImGui::PopID();
   }
   ImGui::PopID();
@@ -61,17 +68,28 @@ bool add_button(const char* id) {
   return clicked;
 }
 
+// Typed values are not clamped by the field itself: NumberField::clamp
+// brings them into range from either side.
 void number_field(const char* id, const NumberField& field, std::uint64_t& value, float width) {
   row_label(field.label);
   ImGui::SetNextItemWidth(width);
-  ImGui::DragScalar(id, ImGuiDataType_U64, &value, field.speed, &field.min, &field.max, field.format,
-                    ImGuiSliderFlags_AlwaysClamp);
+  std::int64_t shown = NumberField::shown(value);
+  if (ImGui::DragScalar(id, ImGuiDataType_S64, &shown, field.speed, &field.min, &field.max, field.format))
+    value = field.clamp(shown);
+}
+
+// Room for a key of 64 hexadecimal digits in the monospace font.
+float key_field_width() {
+  if (fonts().mono) ImGui::PushFont(fonts().mono);
+  const float width = text_width(std::string(64, '0')) + 2 * ImGui::GetStyle().FramePadding.x;
+  if (fonts().mono) ImGui::PopFont();
+  return width;
 }
 
 // What was clicked in this frame; carried out after the whole view is drawn,
 // so no input refers to a list entry that went away.
 struct Clicks {
-  std::optional<std::size_t> remove_library_dir, remove_server, remove_key;
+  std::optional<std::size_t> remove_library_dir, remove_server, remove_key, remove_manual;
   bool add_library_dir = false, add_manual = false, add_server = false, add_key = false;
   bool save = false, discard = false;
 };
@@ -81,15 +99,24 @@ void draw_library_section(const SettingsView& view, SettingsForm& form, Clicks& 
   heading(kLibraryHeading);
   ImGui::TextUnformatted(kLibraryDirsText);
   clicks.remove_library_dir = removable_rows("library-dirs", view.library_dirs);
+  if (view.library_dirs_problem) text_wrapped_coloured(kNoticeErrorColour, *view.library_dirs_problem);
   text_input("##new-library-dir", 360, kLibraryDirHint, form.new_library_dir);
   ImGui::SameLine();
   clicks.add_library_dir = add_button("library-dir");
+  if (view.new_library_dir_problem) {
+    ImGui::SameLine();
+    text_wrapped_coloured(kNoticeErrorColour, *view.new_library_dir_problem);
+  }
   number_field("##scan-depth", kScanDepthField, draft.scan_depth, 80);
 
   row_label(kInstallDirLabel);
   std::string install_dir = platform::utf8_text(draft.install_dir);
   ImGui::SetNextItemWidth(360);
   if (ImGui::InputText("##install-dir", &install_dir)) draft.install_dir = platform::path_from_utf8(install_dir);
+  if (view.install_dir_problem) {
+    ImGui::SameLine();
+    text_wrapped_coloured(kNoticeErrorColour, *view.install_dir_problem);
+  }
 
   vertical_space(8);
   text_strong(kManualHeading);
@@ -100,6 +127,13 @@ void draw_library_section(const SettingsView& view, SettingsForm& form, Clicks& 
   ImGui::Checkbox(kManualIsGameLabel, &form.manual_is_game);
   ImGui::SameLine();
   clicks.add_manual = add_button("manual");
+  if (!view.pending_manual.empty()) {
+    text_weak(kPendingManualText);
+    std::vector<std::string> labels;
+    for (const PendingManualRow& row : view.pending_manual) labels.push_back(row.label);
+    if (auto clicked = removable_rows("manual-entries", labels))
+      clicks.remove_manual = view.pending_manual[*clicked].index;
+  }
   ImGui::Separator();
 }
 
@@ -128,7 +162,9 @@ void draw_security_section(const SettingsView& view, SettingsForm& form, Clicks&
   heading(kSecurityHeading);
   ImGui::TextWrapped("%s", kKeysText);
   clicks.remove_key = removable_rows("keys", view.trusted_keys);
-  text_input("##new-key", 460, kKeyHint, form.new_key);
+  if (fonts().mono) ImGui::PushFont(fonts().mono);
+  text_input("##new-key", key_field_width(), kKeyHint, form.new_key);
+  if (fonts().mono) ImGui::PopFont();
   ImGui::SameLine();
   ImGui::BeginDisabled(!view.add_key_enabled);
   clicks.add_key = add_button("key");
@@ -163,21 +199,30 @@ void draw_settings(App& app) {
   draw_linux_section(view, form);
 
   vertical_space(12);
-  clicks.save = ImGui::Button(kSaveLabel);
-  ImGui::SameLine();
-  clicks.discard = ImGui::Button(kDiscardLabel);
-  vertical_space(8);
   text_weak(view.config_folder);
 
   if (clicks.remove_library_dir) app.remove_library_dir(*clicks.remove_library_dir);
+  if (clicks.remove_manual) app.remove_manual_entry_draft(*clicks.remove_manual);
   if (clicks.remove_server) app.remove_server(*clicks.remove_server);
   if (clicks.remove_key) app.remove_trusted_key(*clicks.remove_key);
   if (clicks.add_library_dir) app.add_library_dir();
   if (clicks.add_manual) app.add_manual_entry();
   if (clicks.add_server) app.add_server();
   if (clicks.add_key) app.add_trusted_key();
-  if (clicks.save) app.save_settings();
-  if (clicks.discard) app.discard_settings();
+}
+
+float settings_bar_height() {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  return ImGui::GetFrameHeight() + 2 * style.ItemSpacing.y + 1.0f;
+}
+
+void draw_settings_bar(App& app) {
+  ImGui::Separator();
+  const bool save = ImGui::Button(kSaveLabel);
+  ImGui::SameLine();
+  const bool discard = ImGui::Button(kDiscardLabel);
+  if (save) app.save_settings();
+  if (discard) app.discard_settings();
 }
 
 }  // namespace ludorin::ui

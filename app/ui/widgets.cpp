@@ -73,6 +73,12 @@ void text_coloured(Rgb c, std::string_view text) {
   ImGui::PopStyleColor();
 }
 
+void text_wrapped_coloured(Rgb c, const std::string& text) {
+  ImGui::PushStyleColor(ImGuiCol_Text, colour(c));
+  ImGui::TextWrapped("%s", text.c_str());
+  ImGui::PopStyleColor();
+}
+
 void text_weak(std::string_view text) {
   ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
@@ -150,6 +156,27 @@ void badges(const std::vector<Badge>& row) {
     ImGui::Dummy(size);
   }
   if (g_fonts.small) ImGui::PopFont();
+}
+
+std::optional<bool> question_modal(const char* id, const std::optional<std::string>& text, const char* yes,
+                                   const char* no, const std::function<void()>& ask_frame) {
+  if (text && !ImGui::IsPopupOpen(id)) ImGui::OpenPopup(id);
+  if (!ImGui::BeginPopupModal(id, nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize))
+    return std::nullopt;
+  std::optional<bool> answer;
+  if (text) {
+    ImGui::PushTextWrapPos(ImGui::GetFontSize() * 28.0f);
+    ImGui::TextUnformatted(text->c_str());
+    ImGui::PopTextWrapPos();
+    vertical_space(6);
+    if (ImGui::Button(yes)) answer = true;
+    ImGui::SameLine();
+    if (ImGui::Button(no) || key_pressed(Key::Escape)) answer = false;
+  }
+  if (!text || answer) ImGui::CloseCurrentPopup();
+  ImGui::EndPopup();
+  if (!text) ask_frame();
+  return answer;
 }
 
 void spinner() {

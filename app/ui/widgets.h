@@ -3,6 +3,9 @@
 
 #include <imgui.h>
 
+#include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +33,8 @@ const Fonts& fonts();
 ImVec4 colour(Rgb c, float alpha = 1.0f);
 
 void text_coloured(Rgb c, std::string_view text);
+// Wraps at the panel's edge.
+void text_wrapped_coloured(Rgb c, const std::string& text);
 void text_weak(std::string_view text);
 void text_mono(std::string_view text);
 void heading(std::string_view text);
@@ -50,6 +55,13 @@ bool key_chord_pressed(Key key);
 // corners of radius 4, an inner margin of 6 × 2, a coloured fill and white
 // text of size 12.
 void badges(const std::vector<Badge>& row);
+
+// A small modal question, open while `text` is set, with the buttons `yes`
+// and `no` (Escape answers no). Returns the answer in the frame it is given.
+// A question withdrawn without an answer closes only in the next frame:
+// `ask_frame` asks for it.
+std::optional<bool> question_modal(const char* id, const std::optional<std::string>& text, const char* yes,
+                                   const char* no, const std::function<void()>& ask_frame);
 
 // A small rotating busy indicator. It moves only while frames are drawn, so
 // the caller asks for the next frame (App::repaint_within) while it shows.

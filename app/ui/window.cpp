@@ -134,6 +134,7 @@ Status run_main_window(const std::filesystem::path& data_dir) {
     while (!glfwWindowShouldClose(window)) {
       ImGui_ImplOpenGL3_NewFrame();
       ImGui_ImplGlfw_NewFrame();
+      filter_input(app);
       ImGui::NewFrame();
       app.begin_frame();
       draw_frame(app);
@@ -143,6 +144,9 @@ Status run_main_window(const std::filesystem::path& data_dir) {
       if (g_input_events.exchange(0) > 0) frames_owed = kFramesAfterInput;
       else if (frames_owed > 0) --frames_owed;
       if (g_frame_requested.exchange(false)) frames_owed = std::max(frames_owed, 1);
+      // A popup opened by a click shows only in the frame after it was laid
+      // out: drawn now, not at the next mouse move.
+      if (frame_left_work()) frames_owed = std::max(frames_owed, 1);
       if (frames_owed == 0) wait_for_next_frame(app);
     }
   }

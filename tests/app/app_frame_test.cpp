@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "app/frame_view.h"
+#include "download/throughput_view.h"
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
@@ -245,16 +246,32 @@ TEST_F(Throughput, SamplesEveryHalfSecondWhileActive) {
   EXPECT_EQ(top_bar_view(*app_).speed, "Download 2.0 KB/s");
 }
 
-TEST_F(Throughput, OneFinalZeroSampleAfterActivity) {
+// After the last transfer, zero samples follow until its samples have left
+// the buffer: "Aktuell" shows 0 B/s and the peak is never older than a
+// minute. The frames that take them are asked for, since no input comes.
+TEST_F(Throughput, ZerosFollowUntilTheLastTransferLeavesTheBuffer) {
   job_->set_status({DownloadState::Downloading});
   tick(500ms, 512);
-  job_->set_status({DownloadState::Done});
+  job_->set_status({DownloadState::Paused});
   app_->take_wake_deadline();
-  tick(500ms, 0);
-  tick(500ms, 0);
-  tick(500ms, 0);
+  tick(200ms, 0);  // the worker's last repaint, before the next sample is due
+  EXPECT_EQ(app_->take_wake_deadline(), clock_.mono() + 300ms);
+  tick(300ms, 0);
   EXPECT_EQ(samples(), (std::vector<float>{1024.0f, 0.0f}));
+  auto figures = throughput_figures(app_->speed_samples(), 0, 0);
+  EXPECT_EQ(figures[0].value, "0 B/s");
+  EXPECT_EQ(figures[1].value, "1.0 KB/s");
+
+  for (int i = 0; i < 118; ++i) tick(500ms, 0);
+  EXPECT_EQ(samples().size(), 120u);
+  EXPECT_EQ(samples().front(), 1024.0f);  // 59.5 s old: still in the peak
+  EXPECT_TRUE(app_->take_wake_deadline());
+  tick(500ms, 0);
+  figures = throughput_figures(app_->speed_samples(), 0, 0);
+  EXPECT_EQ(figures[1].value, "0 B/s");
   EXPECT_FALSE(app_->take_wake_deadline());
+  tick(500ms, 0);
+  EXPECT_EQ(samples().size(), 120u);  // nothing more is sampled
 }
 
 TEST_F(Throughput, NoSpeedShownWithoutActiveDownload) {
@@ -297,17 +314,66 @@ TEST_F(AppFrame, TopBarListsTheFourTabs) {
   EXPECT_EQ(bar.tabs, expected);
 }
 
-TEST_F(AppFrame, EnteringSettingsDiscardsUnsavedEdits) {
+// The working copy outlives leaving the tab and clicking it again; the tab
+// label carries a mark while it holds unsaved edits.
+TEST_F(AppFrame, SettingsEditsSurviveTabSwitchesAndMarkTheTab) {
   auto app = make_app();
+  auto settings_label = [&] { return top_bar_view(*app).tabs.at(3).label; };
   app->select_tab(Tab::Settings);
-  app->settings_form().draft.scan_depth = 6;
+  EXPECT_EQ(settings_label(), "Einstellungen");
+  app->settings_form().draft.servers = {"https://spiele.example/"};
+  EXPECT_EQ(settings_label(), "Einstellungen •");
   app->select_tab(Tab::Settings);  // clicking the current tab again
-  EXPECT_EQ(app->settings_form().draft.scan_depth, 3u);
-  app->settings_form().draft.scan_depth = 5;
-  app->select_tab(Tab::Library);
-  EXPECT_EQ(app->settings_form().draft.scan_depth, 5u);  // leaving keeps the draft …
+  app->select_tab(Tab::Server);
   app->select_tab(Tab::Settings);
-  EXPECT_EQ(app->settings_form().draft.scan_depth, 3u);  // … coming back shows the live values
+  EXPECT_EQ(app->settings_form().draft.servers, std::vector<std::string>{"https://spiele.example/"});
+  EXPECT_EQ(settings_label(), "Einstellungen •");
+  app->discard_settings();
+  EXPECT_TRUE(app->settings_form().draft.servers.empty());
+  EXPECT_EQ(settings_label(), "Einstellungen");
+  app->settings_form().draft.scan_depth = 5;
+  app->save_settings();
+  EXPECT_EQ(settings_label(), "Einstellungen");
+}
+
+// A settings or state file that cannot be used is named at start, with the
+// reason, instead of the defaults taking over silently.
+TEST_F(AppFrame, UnusableFilesAreNamedAtStart) {
+  const std::string config_text =
+      "Einstellungen konnten nicht gelesen werden (ungültiger Wert bei linux_runner) – es gelten die "
+      "Standardwerte; die alte Datei bleibt als config.toml.broken erhalten, sobald gespeichert wird.";
+  const std::string state_start = "Spielstatistik konnte nicht gelesen werden (";
+  struct Case {
+    const char* config;
+    const char* state;
+    bool config_named, state_named;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, false, false},
+      {"linux_runner = \"auto\"\n", nullptr, true, false},
+      {nullptr, "{\"history\": 5}", false, true},
+      {"linux_runner = \"auto\"\n", "[", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.config ? c.config : "-") + " / " + (c.state ? c.state : "-"));
+    std::filesystem::remove_all(home_.data_dir());
+    if (c.config) test::write_text(home_.data_dir() / "config.toml", c.config);
+    if (c.state) test::write_text(home_.data_dir() / "state.json", c.state);
+    auto app = make_app();
+    app->begin_frame();
+    const Notice* notice = app->current_notice();
+    if (!c.config_named && !c.state_named) {
+      EXPECT_FALSE(notice);
+      continue;
+    }
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->is_error);
+    EXPECT_EQ(notice->text.starts_with(config_text), c.config_named) << notice->text;
+    EXPECT_EQ(notice->text.find(state_start) != std::string::npos, c.state_named) << notice->text;
+    if (c.state_named) {
+      EXPECT_TRUE(notice->text.ends_with("als state.json.broken erhalten, sobald gespeichert wird."));
+    }
+  }
 }
 
 }  // namespace

@@ -149,6 +149,12 @@ TEST(HistoryRow, Cells) {
       {{"Mond 0.1", 512, 0.0, now, false}, {"Mond 0.1", "512 B", "Ø 0 B/s", "Fehler gerade eben"}},
       {{"Rückwärts", 512, -3.0, now - 2 * 86400, false}, {"Rückwärts", "512 B", "Ø 0 B/s", "Fehler vor 2 Tagen"}},
       {{"Alt", 0, 1.0, 0, true}, {"Alt", "0 B", "Ø 0 B/s", "OK nie"}},
+      // Cancelled by the user rather than failed.
+      {{"Halt 2.0", 3 * MiB, 1.0, now - 60, false, std::nullopt, true},
+       {"Halt 2.0", "3.0 MB", "Ø 3.0 MB/s", "Abgebrochen vor 1 Min."}},
+      // Resumed after a restart: 90 MiB lay in the object store, 10 MiB took
+      // the 4 seconds.
+      {{"Weiter 1.0", 100 * MiB, 4.0, now, true, 10 * MiB}, {"Weiter 1.0", "100.0 MB", "Ø 2.5 MB/s", "OK gerade eben"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.record.name);
@@ -268,10 +274,49 @@ TEST_F(DownloadsViewTest, JobButtonsActAndAskForAFrame) {
   EXPECT_EQ(j->status().state, DownloadState::Paused);
   EXPECT_GT(repaints_, before);
 
+  // Nothing fetched yet: "Abbrechen" cancels without asking, on the task
+  // runner, which may remove the job's folder.
   before = repaints_;
-  app_->cancel_job(j);
-  EXPECT_EQ(j->status().state, DownloadState::Cancelled);
-  EXPECT_GT(repaints_, before);
+  app_->request_cancel(j);
+  EXPECT_FALSE(downloads_view(*app_).cancel_question);
+  EXPECT_TRUE(wait_until([&] { return j->status().state == DownloadState::Cancelled; }));
+  EXPECT_TRUE(wait_until([&] { return repaints_ > before; }));
+}
+
+// "Abbrechen" of a job that has fetched data asks once; "Weiterladen"
+// keeps it, "Abbrechen" cancels. The question holds back the rest of a
+// double click, so the second click cannot answer it.
+TEST_F(DownloadsViewTest, CancellingFetchedDataAsksFirst) {
+  auto j = job(100, 100);
+  j->done_bytes = 40;
+  app_->downloads()->add_job(j);
+  app_->request_cancel(j);
+  EXPECT_EQ(downloads_view(*app_).cancel_question,
+            "Download von Sternenfeld 1.2 abbrechen? Bereits geladene Daten werden gelöscht.");
+  EXPECT_FALSE(app_->filter_mouse_button(true));  // the second click of the double click
+  EXPECT_FALSE(app_->filter_mouse_button(false));
+
+  app_->answer_cancel(false);  // "Weiterladen"
+  EXPECT_FALSE(downloads_view(*app_).cancel_question);
+  app_->request_cancel(j);
+  app_->answer_cancel(true);
+  EXPECT_FALSE(downloads_view(*app_).cancel_question);
+  EXPECT_TRUE(wait_until([&] { return j->status().state == DownloadState::Cancelled; }));
+}
+
+// A save holding the shared state's lock (fsync on a slow disk) does not
+// stop a frame: the views show the last copy meanwhile.
+TEST_F(DownloadsViewTest, ViewsDoNotWaitForTheSharedStatesLock) {
+  app_->shared_state()->lock()->history.push_back({"Vorher 1.0", 1, 1.0, 0, true});
+  EXPECT_EQ(downloads_view(*app_).history.size(), 1u);
+  {
+    auto held = app_->shared_state()->lock();
+    held->history.push_back({"Während 1.0", 1, 1.0, 0, true});
+    const auto view = downloads_view(*app_);  // would wait forever if it took the lock
+    ASSERT_EQ(view.history.size(), 1u);
+    EXPECT_EQ(view.history[0].name, "Vorher 1.0");
+  }
+  EXPECT_EQ(downloads_view(*app_).history.size(), 2u);
 }
 
 TEST_F(DownloadsViewTest, ResumeRunsTheJobAgainAndRetryAddsANewOne) {

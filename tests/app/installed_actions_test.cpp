@@ -57,6 +57,14 @@ class InstalledActions : public ::testing::Test {
     app_->select_entry("stern");
   }
 
+  // Waits for the removal of "Deinstallieren" and the scan it starts.
+  void finish_removal(const std::string& id) {
+    ASSERT_TRUE(test::wait_until([&] {
+      const bool removed = !app_->being_removed(id);
+      app_->begin_frame();
+      return removed && !app_->scan_running();
+    }));
+  }
   // Waits for the scan an action started.
   void rescan() {
     ASSERT_TRUE(test::wait_until([&] {
@@ -138,20 +146,27 @@ TEST_F(InstalledActions, UninstallAsksFirst) {
   EXPECT_TRUE(fs::exists(install_ / "stern.old"));
   EXPECT_EQ(app_->library_view_state().selected, "stern");
 
-  // "Deinstallieren" removes the current and the previous version.
+  // "Deinstallieren" removes the current and the previous version, on the
+  // task runner; until it is done the entry says so and nothing starts.
   app_->ask_uninstall("stern");
   before = repaints_;
   app_->answer_uninstall(true);
   EXPECT_FALSE(uninstall_question_text(*app_));
   EXPECT_GT(repaints_, before);
+  if (app_->being_removed("stern")) {
+    const auto v = details_view(*app_);
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->removal_note, kBeingRemovedText);
+    EXPECT_FALSE(v->start_enabled);
+    EXPECT_FALSE(v->version_actions_enabled);
+  }
+  finish_removal("stern");
   EXPECT_FALSE(fs::exists(install_ / "stern"));
   EXPECT_FALSE(fs::exists(install_ / "stern.old"));
   EXPECT_TRUE(fs::exists(install_ / "stern.staging"));  // left by an install, not touched
   EXPECT_FALSE(app_->library_view_state().selected);
   EXPECT_FALSE(details_view(*app_));
   EXPECT_TRUE(notices().empty());
-  EXPECT_TRUE(app_->scan_running());
-  rescan();
   EXPECT_EQ(current_version(), "(fehlt)");
 }
 
@@ -162,6 +177,7 @@ TEST_F(InstalledActions, UnsafeIdsOnlyGiveAnErrorNotice) {
     app_->restore_previous_version(id);
     app_->ask_uninstall(id);
     app_->answer_uninstall(true);
+    ASSERT_TRUE(test::wait_until([&] { return !app_->being_removed(id); }));
     EXPECT_EQ(notices(), (std::vector<QueuedNotice>{{"Unsicherer Pfad im Release: " + id, true},
                                                      {"Unsicherer Pfad im Release: " + id, true}}))
         << id;

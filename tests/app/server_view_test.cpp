@@ -326,34 +326,80 @@ TEST_F(ServerTab, InstallQueuesTheReleaseShowsItsSizeAndSwitchesToDownloads) {
   EXPECT_EQ(app->current_notice()->text, "Demo: 0 B werden geladen");
 }
 
-TEST_F(ServerTab, AFailedInstallShowsTheErrorChainAndQueuesNothing) {
-  publish_demo();
+// A refused install names the entry, says "Installation abgelehnt" (or
+// "Update abgelehnt" for an installed entry), and the reason stays in the
+// entry's row until the next refresh.
+TEST_F(ServerTab, ARefusedInstallNamesTheEntryAndStaysInItsRow) {
+  const std::string key = publish_demo();
   test::write_text(home_.path() / "srv" / "ohne" / "latest.json", "{}");
   struct Case {
     std::vector<std::string> keys;
     const char* id;
-    std::string expected;
+    bool installed;
+    std::string notice;  // its beginning
   };
+  const std::string mismatch = "Signatur passt zu keinem vertrauenswürdigen Schlüssel";
   const Case cases[] = {
-      {{}, "demo", "Kein vertrauenswürdiger Schlüssel eingetragen (Einstellungen > Sicherheit)"},
-      {{std::string(64, 'a')}, "demo", "Signatur passt zu keinem vertrauenswürdigen Schlüssel – Update abgelehnt"},
-      {{std::string(64, 'a')}, "ohne",
-       "Signatur fehlt (latest.json.sig): " + (home_.path() / "srv" / "ohne" / "latest.json.sig").string() +
-           " nicht lesbar: "},
+      {{}, "demo", false, "Demo: Installation abgelehnt: Kein vertrauenswürdiger Schlüssel eingetragen (Einstellungen > Sicherheit)"},
+      {{std::string(64, 'a')}, "demo", false, "Demo: Installation abgelehnt: " + mismatch},
+      {{std::string(64, 'a')}, "demo", true, "Demo: Update abgelehnt: " + mismatch},
+      // Not in the catalog: the id names it.
+      {{std::string(64, 'a')}, "ohne", false,
+       "ohne: Installation abgelehnt: Signatur fehlt (latest.json.sig): " +
+           (home_.path() / "srv" / "ohne" / "latest.json.sig").string() + " nicht lesbar: "},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.id);
-    auto app = make_app();
+    SCOPED_TRACE(c.notice);
+    LibraryEntry installed{.id = "demo", .name = "Demo", .version = "0.9"};
+    installed.source = EntrySource::Installed;
+    auto app = make_app(c.installed ? std::vector<LibraryEntry>{installed} : std::vector<LibraryEntry>{});
     app->config().servers = {server_folder()};
     app->config().trusted_keys = c.keys;
+    refresh(*app);
     app->install_from_server(server_folder(), c.id);
     EXPECT_EQ(app->tab(), Tab::Downloads);
     auto notice = next_notice(*app);
     ASSERT_TRUE(notice);
     EXPECT_TRUE(notice->is_error);
-    EXPECT_TRUE(notice->text.starts_with(c.expected)) << notice->text;
+    EXPECT_TRUE(notice->text.starts_with(c.notice)) << notice->text;
     EXPECT_TRUE(app->downloads()->jobs().empty());
+    const std::string reason = c.notice.substr(c.notice.find("abgelehnt: ") + 11);
+    ASSERT_TRUE(wait_until([&] { return app->install_refusal(server_folder(), c.id).has_value(); }));
+    EXPECT_TRUE(app->install_refusal(server_folder(), c.id)->starts_with(reason));
+    if (std::string(c.id) == "demo") {
+      const auto rows = server_view(*app).blocks.at(0).rows;
+      ASSERT_EQ(rows.size(), 1u);
+      EXPECT_TRUE(rows[0].refusal && rows[0].refusal->starts_with(reason));
+    }
+    // Coming to the server tab to look keeps it; "Aktualisieren" drops it.
+    app->select_tab(Tab::Server);
+    ASSERT_TRUE(wait_until([&] {
+      app->begin_frame();
+      return !app->catalog_loading();
+    }));
+    EXPECT_TRUE(app->install_refusal(server_folder(), c.id));
+    refresh(*app);
+    EXPECT_FALSE(app->install_refusal(server_folder(), c.id));
   }
+  (void)key;
+}
+
+// "Installieren" switches to the downloads tab, whose "Abbrechen" may lie
+// where the button was: the second click of a double click reaches nothing.
+TEST_F(ServerTab, TheRestOfADoubleClickOnInstallDoesNothing) {
+  const std::string key = publish_demo();
+  auto app = make_app();
+  app->config().servers = {server_folder()};
+  app->config().trusted_keys = {key};
+  refresh(*app);
+  EXPECT_TRUE(app->filter_mouse_button(true));
+  EXPECT_FALSE(app->filter_mouse_button(false));
+  app->install_from_server(server_folder(), "demo");  // on the release of the first click
+  clock_.advance(std::chrono::milliseconds(120));
+  EXPECT_FALSE(app->filter_mouse_button(true));
+  EXPECT_FALSE(app->filter_mouse_button(false));
+  clock_.advance(std::chrono::milliseconds(500));
+  EXPECT_TRUE(app->filter_mouse_button(true));
 }
 
 }  // namespace

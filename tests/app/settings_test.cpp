@@ -96,18 +96,27 @@ TEST_F(Settings, FoldersAndServersAreTrimmedAndBlankInputAddsNothing) {
       EXPECT_TRUE(draft().servers.empty());
       EXPECT_EQ(form().new_library_dir, c.input);
       EXPECT_EQ(repaints_, repaints);
-    } else {
+    } else if (fs::path(c.added).is_absolute()) {
       EXPECT_EQ(draft().library_dirs, std::vector<fs::path>{c.added});
       EXPECT_EQ(draft().servers, std::vector<std::string>{c.added});
       EXPECT_EQ(form().new_library_dir, "");
       EXPECT_EQ(form().new_server, "");
+      EXPECT_FALSE(settings_view(*app_).new_library_dir_problem);
       EXPECT_GT(repaints_, repaints);
+    } else {
+      // A library folder that is not a full path is refused beside its
+      // field; a server address is read only when used.
+      EXPECT_TRUE(draft().library_dirs.empty());
+      EXPECT_EQ(form().new_library_dir, c.input);
+      EXPECT_EQ(settings_view(*app_).new_library_dir_problem, full_path_needed_text("Der Ordner"));
+      EXPECT_EQ(draft().servers, std::vector<std::string>{c.added});
     }
   }
   // No check for duplicates or existence.
-  form().new_library_dir = "/nirgends";
+  const std::string nowhere = (home_.path() / "nirgends").string();
+  form().new_library_dir = nowhere;
   app_->add_library_dir();
-  form().new_library_dir = "/nirgends";
+  form().new_library_dir = nowhere;
   app_->add_library_dir();
   EXPECT_EQ(draft().library_dirs.size(), 2u);
   EXPECT_TRUE(app_->config().library_dirs.empty());  // only the working copy changed
@@ -231,7 +240,7 @@ TEST_F(Settings, RemovingRowsAndDiscardingBringsThemBack) {
 }
 
 TEST_F(Settings, SaveWritesAppliesAndRescans) {
-  form().new_library_dir = "/spiele";
+  form().new_library_dir = (home_.path() / "spiele").string();
   app_->add_library_dir();
   draft().speed_limit_kib = 5;
   draft().max_parallel_downloads = 3;
@@ -267,7 +276,7 @@ TEST_F(Settings, ParallelDownloadsOfZeroAreSavedAsZeroAndRunOne) {
 TEST_F(Settings, AFailedSaveShowsTheErrorYetTheSettingsApply) {
   // A folder where the settings file belongs makes the final rename fail.
   fs::create_directories(app_->data_dir().config_path() / "blocker");
-  draft().library_dirs = {"/neu"};
+  draft().library_dirs = {home_.path() / "neu"};
   draft().speed_limit_kib = 7;
   const Config edited = draft();
   const std::size_t scans = scans_->size();
@@ -296,17 +305,90 @@ TEST_F(Settings, InputsOutliveTabsSavesAndDiscards) {
   const SettingsForm before = form();
   draft().scan_depth = 6;
   app_->select_tab(Tab::Library);
-  app_->select_tab(Tab::Settings);  // unsaved edits are gone …
-  EXPECT_EQ(draft().scan_depth, 3u);
+  app_->select_tab(Tab::Settings);
+  EXPECT_EQ(draft().scan_depth, 6u);
   app_->save_settings();
   app_->discard_settings();
-  // … the typed inputs are not
   EXPECT_EQ(form().new_library_dir, before.new_library_dir);
   EXPECT_EQ(form().manual_name, before.manual_name);
   EXPECT_EQ(form().manual_path, before.manual_path);
   EXPECT_EQ(form().manual_is_game, before.manual_is_game);
   EXPECT_EQ(form().new_server, before.new_server);
   EXPECT_EQ(form().new_key, before.new_key);
+}
+
+// An empty or relative install folder, or a library folder that is not a
+// full path, is refused at "Speichern": nothing is taken over or written,
+// and the reason stands beside the field.
+TEST_F(Settings, FoldersThatAreNoFullPathsAreNotSaved) {
+  const fs::path absolute = home_.path() / "spiele";
+  struct Case {
+    const char* name;
+    fs::path install_dir;
+    std::vector<fs::path> library_dirs;
+    std::optional<std::string> install_problem, library_problem;
+  };
+  const Case cases[] = {
+      {"empty install folder", "", {}, kEmptyInstallDirText, std::nullopt},
+      {"relative install folder", "spiele", {}, full_path_needed_text("Der Installationsordner"), std::nullopt},
+      {"relative library folder", absolute, {absolute, "projekte"}, std::nullopt,
+       full_path_needed_text("Der Bibliotheksordner „projekte“")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app_->notice_queue()->lock()->clear();
+    draft() = app_->config();
+    draft().install_dir = c.install_dir;
+    draft().library_dirs = c.library_dirs;
+    const Config live = app_->config();
+    const SettingsView view = settings_view(*app_);
+    EXPECT_EQ(view.install_dir_problem, c.install_problem);
+    EXPECT_EQ(view.library_dirs_problem, c.library_problem);
+    app_->save_settings();
+    EXPECT_EQ(app_->config(), live);
+    EXPECT_FALSE(fs::exists(app_->data_dir().config_path()));
+    EXPECT_EQ(notices(), (std::vector<QueuedNotice>{
+                             {"Einstellungen nicht gespeichert: " + c.install_problem.value_or(
+                                                                        c.library_problem.value_or("")),
+                              true}}));
+  }
+  draft().install_dir = absolute;
+  draft().library_dirs = {absolute};
+  app_->save_settings();
+  EXPECT_EQ(app_->config().install_dir, absolute);
+}
+
+// Programs added by hand are listed until saved, each with "Entfernen";
+// removing a row of any list holds back the rest of a double click, so the
+// row that moves up under the pointer stays.
+TEST_F(Settings, PendingProgramsAreListedAndRemovedRowsHoldBackTheSecondClick) {
+  app_->config().manual_entries = {{"alt", "Alt", "/opt/alt", {}, false}};
+  app_->discard_settings();
+  form().manual_name = "Neu";
+  form().manual_path = "/opt/neu";
+  app_->add_manual_entry();
+  form().manual_path = "/opt/zweit";
+  app_->add_manual_entry();
+  const auto pending = settings_view(*app_).pending_manual;
+  EXPECT_EQ(pending, (std::vector<PendingManualRow>{{"Neu – /opt/neu", 1}, {"zweit – /opt/zweit", 2}}));
+
+  EXPECT_TRUE(app_->filter_mouse_button(true));  // not armed: presses pass
+  EXPECT_TRUE(app_->filter_mouse_button(false) == false);
+  app_->remove_manual_entry_draft(pending[0].index);
+  EXPECT_EQ(settings_view(*app_).pending_manual, (std::vector<PendingManualRow>{{"zweit – /opt/zweit", 1}}));
+  // The second click of a double click reaches no widget, down to its release.
+  clock_.advance(std::chrono::milliseconds(150));
+  EXPECT_FALSE(app_->filter_mouse_button(true));
+  EXPECT_FALSE(app_->filter_mouse_button(true));
+  EXPECT_FALSE(app_->filter_mouse_button(false));
+  EXPECT_TRUE(app_->filter_mouse_button(true));  // the next click counts
+  EXPECT_FALSE(app_->filter_mouse_button(false));
+
+  draft().servers = {"/srv/a", "/srv/b"};
+  app_->remove_server(0);
+  clock_.advance(std::chrono::seconds(1));  // a click after the double-click time counts
+  EXPECT_TRUE(app_->filter_mouse_button(true));
+  EXPECT_EQ(draft().servers, std::vector<std::string>{"/srv/b"});
 }
 
 TEST_F(Settings, ViewShowsTheWorkingCopyRunnersAndDataFolder) {

@@ -152,7 +152,7 @@ TEST_F(UpdateCheckTest, StatusByVersionOrderAndSignature) {
       {"1.0", "1.0.1", true, "Version 1.0.1 verfügbar"},
       {"1.9", "1.10", true, "Version 1.10 verfügbar"},
       {"1.0", "1.0.1", false,
-       "Update-Prüfung fehlgeschlagen: Signatur passt zu keinem vertrauenswürdigen Schlüssel – Update abgelehnt"},
+       "Update-Prüfung fehlgeschlagen: Signatur passt zu keinem vertrauenswürdigen Schlüssel"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.installed) + " against " + c.offered);
@@ -288,7 +288,7 @@ TEST_F(UpdateCheckTest, InstallUpdateThatCannotBePlannedShowsTheError) {
   app->begin_frame();
   ASSERT_NE(app->current_notice(), nullptr);
   EXPECT_TRUE(app->current_notice()->is_error);
-  EXPECT_EQ(app->current_notice()->text, "Kein Build für dieses Betriebssystem auf dem Server");
+  EXPECT_EQ(app->current_notice()->text, "Demo: Update abgelehnt: Kein Build für dieses Betriebssystem auf dem Server");
   EXPECT_EQ(update_status(*app, "demo")->kind, Kind::Available);
   EXPECT_TRUE(app->downloads()->jobs().empty());
 }

@@ -461,3 +461,38 @@ TEST(LinuxRunnerNames, OnlyTheExactForms) {
 
 }  // namespace
 }  // namespace ludorin
+
+namespace ludorin {
+namespace {
+
+// An empty install_dir would install into the working directory: it counts
+// as absent, so the default holds.
+TEST_F(ConfigFile, EmptyInstallDirCountsAsAbsent) {
+  EXPECT_EQ(load_text("install_dir = \"\"\nscan_depth = 5\n").install_dir, home.data_dir() / "games");
+  EXPECT_EQ(load_text("install_dir = ''\n").install_dir, home.data_dir() / "games");
+  EXPECT_FALSE(dir.disregarded_config().pending());
+}
+
+// Why a file was disregarded comes with the defaults, for the notice at
+// start; a missing file is no problem.
+TEST_F(ConfigFile, ReadingNamesWhyAFileWasDisregarded) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"linux_runner = \"auto\"\n", "ungültiger Wert bei linux_runner"},
+      {"scan_depth = -1\n", "ungültiger Wert bei scan_depth"},
+      {"[[manual_entries]]\nname = \"A\"\nexe = \"/a\"\n", "ungültiger Wert bei manual_entries"},
+      {"scan_depth = \n", "(Zeile 1, Spalte "},
+  };
+  for (const auto& [text, reason] : cases) {
+    SCOPED_TRACE(text);
+    write_text(file(), text);
+    const Loaded<Config> loaded = read_config(dir);
+    EXPECT_EQ(loaded.value, default_config(home.data_dir()));
+    ASSERT_TRUE(loaded.problem);
+    EXPECT_NE(loaded.problem->text().find(reason), std::string::npos) << loaded.problem->text();
+  }
+  fs::remove(file());
+  EXPECT_FALSE(read_config(dir).problem);
+}
+
+}  // namespace
+}  // namespace ludorin

@@ -47,3 +47,15 @@ TEST(FormatRelativeTime, Table) {
 
 }  // namespace
 }  // namespace ludorin
+
+namespace ludorin {
+namespace {
+
+TEST(FormatCount, OneTakesTheSingular) {
+  EXPECT_EQ(format_count(1, "Objekt", "Objekte"), "1 Objekt");
+  EXPECT_EQ(format_count(0, "Objekt", "Objekte"), "0 Objekte");
+  EXPECT_EQ(format_count(3, "Datei", "Dateien"), "3 Dateien");
+}
+
+}  // namespace
+}  // namespace ludorin

@@ -301,3 +301,42 @@ TEST_F(StateFile, SaveWritesTheRenderedText) {
 
 }  // namespace
 }  // namespace ludorin
+
+namespace ludorin {
+namespace {
+
+// A cancelled job and one that found part of its content in the object store
+// say so in two keys of their own, written only when they tell something.
+TEST(StateLayout, CancelledAndPartlyFetchedRecords) {
+  State s;
+  DownloadRecord cancelled = record("Halt", 1.0, false);
+  cancelled.cancelled = true;
+  DownloadRecord resumed = record("Weiter", 2.0);
+  resumed.transferred = 4;
+  s.history = {cancelled, resumed};
+  const std::string text = render_state(s);
+  EXPECT_NE(text.find("      \"ok\": false,\n      \"cancelled\": true\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("      \"ok\": true,\n      \"transferred\": 4\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("cancelled", text.find("Weiter")), std::string::npos);
+  EXPECT_EQ(parse_state(text).value(), s);
+  // Files of earlier versions have neither key.
+  const auto old = parse_state(R"({"history": [{"name": "n", "bytes": 1, "seconds": 2.0, "finished_at": 3, "ok": false}]})");
+  ASSERT_TRUE(old);
+  EXPECT_FALSE(old->history.at(0).cancelled);
+  EXPECT_FALSE(old->history.at(0).transferred);
+}
+
+class StateReasons : public test::DataHomeTest {};
+
+TEST_F(StateReasons, ReadingNamesWhyAFileWasDisregarded) {
+  write_text(home.data_dir() / "state.json", R"({"history": [{"name": "n"}]})");
+  const Loaded<State> loaded = read_state(dir);
+  EXPECT_EQ(loaded.value, State{});
+  ASSERT_TRUE(loaded.problem);
+  EXPECT_NE(loaded.problem->text().find("missing field"), std::string::npos) << loaded.problem->text();
+  fs::remove(home.data_dir() / "state.json");
+  EXPECT_FALSE(read_state(dir).problem);
+}
+
+}  // namespace
+}  // namespace ludorin

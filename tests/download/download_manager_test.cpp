@@ -164,6 +164,10 @@ TEST_F(DownloadQueue, ObjectsAlreadyStoredCountFromTheStartAndAreNotFetched) {
   ASSERT_TRUE(reaches(job, DownloadState::Done));
   EXPECT_EQ(job->done_bytes.load(), 5000u);
   EXPECT_EQ(manager->bytes_this_run.load(), 0u);
+  // Its record says that none of it was fetched: no speed to show.
+  ASSERT_EQ(history().size(), 1u);
+  EXPECT_EQ(history()[0].bytes, 5000u);
+  EXPECT_EQ(history()[0].transferred, 0u);
 }
 
 // Objects finished before a run ends early get their names then, so the
@@ -379,7 +383,9 @@ TEST_F(SilentServerQueue, CancelWhileDownloadingRecordsAFailureAndRemovesTheFold
   const auto records = history();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_FALSE(records[0].ok);
+  EXPECT_TRUE(records[0].cancelled);  // shown as "Abgebrochen", not "Fehler"
   EXPECT_EQ(records[0].bytes, 20'000u);
+  EXPECT_FALSE(records[0].transferred);  // all of it fetched by this job
   EXPECT_EQ(state.lock()->total_downloaded, 0u);
 }
 
@@ -390,6 +396,7 @@ TEST_F(SilentServerQueue, NoDataForTheStallTimeFailsTheJob) {
   EXPECT_EQ(fs::file_size(partial_path(folder_of("spiel"), entry)), 20'000u);
   ASSERT_EQ(history().size(), 1u);
   EXPECT_FALSE(history()[0].ok);
+  EXPECT_FALSE(history()[0].cancelled);  // a failure, not the user
 }
 
 TEST_F(SilentServerQueue, StoppingTheRunnerActsLikeAPause) {

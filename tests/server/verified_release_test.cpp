@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 
 #include "signing_key.h"
@@ -95,7 +96,7 @@ TEST_F(VerifiedReleaseTest, SignatureFileForms) {
 TEST_F(VerifiedReleaseTest, TrustedKeyLists) {
   publish_signed(kManifest);
   const std::string good = key_.public_hex();
-  const std::string rejected = "Signatur passt zu keinem vertrauenswürdigen Schlüssel – Update abgelehnt";
+  const std::string rejected = "Signatur passt zu keinem vertrauenswürdigen Schlüssel";
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"kein-schluessel"}, rejected},
       {{good.substr(0, 62)}, rejected},
@@ -118,7 +119,7 @@ TEST_F(VerifiedReleaseTest, AnyChangedByteIsRejected) {
     SCOPED_TRACE(manifest);
     publish(manifest, sig);
     EXPECT_EQ(error_of({key_.public_hex()}),
-              "Signatur passt zu keinem vertrauenswürdigen Schlüssel – Update abgelehnt");
+              "Signatur passt zu keinem vertrauenswürdigen Schlüssel");
   }
 }
 
@@ -146,6 +147,54 @@ TEST_F(VerifiedReleaseTest, WorksOverHttp) {
   auto missing = fetch_verified_release(parse_server_address(http.base_url() + "/spiele"), "nope", {key_.public_hex()});
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().text(), http.base_url() + "/spiele/nope/latest.json: http status: 404");
+}
+
+}  // namespace
+}  // namespace ludorin
+
+namespace ludorin {
+namespace {
+
+// A publish may land between the fetch of latest.json and its signature: a
+// signature that fits no key is checked once more against both files
+// fetched anew, and reported only when it still does not fit.
+TEST(VerifiedReleaseRefetch, ASignatureMismatchFetchesBothFilesOnceMore) {
+  const test::SigningKey key(7);
+  const std::string old_manifest = kManifest;
+  std::string new_manifest = kManifest;
+  new_manifest.replace(new_manifest.find("1.0"), 3, "2.0");
+  struct Case {
+    const char* name;
+    bool settles;  // the second pair is the new release, whole
+    int fetches;   // of each file
+  };
+  for (const Case c : {Case{"publish in progress", true, 2}, Case{"wrong signature", false, 2}}) {
+    SCOPED_TRACE(c.name);
+    std::atomic<int> manifests{0}, signatures{0};
+    test::LocalHttpServer http;
+    http.server().set_keep_alive_max_count(1);
+    http.server().Get("/demo/latest.json", [&](const httplib::Request&, httplib::Response& res) {
+      ++manifests;
+      res.set_content(new_manifest, "application/json");
+    });
+    http.server().Get("/demo/latest.json.sig", [&](const httplib::Request&, httplib::Response& res) {
+      // The old release's signature until the publish has finished.
+      const bool published = c.settles && ++signatures > 1;
+      if (!c.settles) ++signatures;
+      res.set_content(key.sign_hex(published ? new_manifest : old_manifest) + "\n", "text/plain");
+    });
+    http.start();
+    auto release = fetch_verified_release(parse_server_address(http.base_url()), "demo", {key.public_hex()});
+    if (c.settles) {
+      ASSERT_TRUE(release) << release.error().text();
+      EXPECT_EQ(release->version, "2.0");
+    } else {
+      ASSERT_FALSE(release);
+      EXPECT_EQ(release.error().text(), "Signatur passt zu keinem vertrauenswürdigen Schlüssel");
+    }
+    EXPECT_EQ(manifests, c.fetches);
+    EXPECT_EQ(signatures, c.fetches);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ namespace ludorin::test {
 
 // Returns how many vertices the frame made.
 inline int draw_headless_frame(App& app) {
+  ui::filter_input(app);
   ImGui::NewFrame();
   app.begin_frame();
   ui::draw_frame(app);

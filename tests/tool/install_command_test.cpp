@@ -72,6 +72,33 @@ TEST_F(InstallCommandTest, FailuresEndWithTheErrorChainAndStatusOne) {
   }
 }
 
+// A negative limit is no limit and no parallel download is none: both are
+// refused with a message before anything is fetched, instead of becoming
+// "unlimited" or one.
+TEST_F(InstallCommandTest, NegativeOrZeroCountsAreRefused) {
+  publish("1");
+  struct Case {
+    std::vector<std::string> extra;
+    int status;
+    const char* error;  // "": none
+  };
+  const Case cases[] = {
+      {{"--limit", "-5"}, 1, "Fehler: --limit -5: die Grenze muss 0 (unbegrenzt) oder mehr KiB/s sein\n"},
+      {{"--limit=-1"}, 1, "Fehler: --limit -1: die Grenze muss 0 (unbegrenzt) oder mehr KiB/s sein\n"},
+      {{"--parallel", "0"}, 1, "Fehler: --parallel 0: mindestens 1 Download gleichzeitig\n"},
+      {{"--parallel", "-3"}, 1, "Fehler: --parallel -3: mindestens 1 Download gleichzeitig\n"},
+      {{"--limit", "0", "--parallel", "1"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extra.front() + " " + (c.extra.size() > 1 ? c.extra[1] : ""));
+    fs::remove_all(games());
+    auto r = install(c.extra);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.err, c.error);
+    EXPECT_EQ(fs::exists(target()), c.status == 0);
+  }
+}
+
 }  // namespace
 }  // namespace ludorin
 

@@ -51,7 +51,7 @@ expect_ok() {
 expect_rejected() {
   local out
   if out=$(win verify --server "$1" --id sternfahrt --key "$public" 2>&1); then fail "tampered release accepted from $1"; fi
-  grep -q 'Signatur passt zu keinem vertrauenswürdigen Schlüssel – Update abgelehnt' <<< "$out" || fail "wrong error: $out"
+  grep -q 'Signatur passt zu keinem vertrauenswürdigen Schlüssel' <<< "$out" || fail "wrong error: $out"
 }
 
 expect_ok "$(windows_path "$srv")"

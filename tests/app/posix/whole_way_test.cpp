@@ -156,8 +156,7 @@ TEST_F(WholeWay, FromTheServerToAStartedGameAndBack) {
   app.ask_uninstall("demo");
   EXPECT_TRUE(uninstall_question_text(app));
   app.answer_uninstall(true);
-  ASSERT_TRUE(frames_until(app, [&] { return !app.scan_running(); }));
-  EXPECT_EQ(installed_version(app), "(fehlt)");
+  ASSERT_TRUE(frames_until(app, [&] { return installed_version(app) == "(fehlt)"; }));
   EXPECT_FALSE(fs::exists(games / "demo"));
   EXPECT_FALSE(fs::exists(games / "demo.old"));
 

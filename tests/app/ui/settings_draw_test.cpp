@@ -47,6 +47,7 @@ TEST_F(SettingsDraw, FullSettingsDraw) {
   live.linux_runner = LinuxRunner::Umu;
   live.proton_path = "GE-Proton9-20";
   live.speed_limit_kib = 2048;
+  app_->discard_settings();
   app_->select_tab(Tab::Settings);
   app_->settings_form().new_key = "nicht hexadezimal";  // its button drawn disabled
   app_->notify_info("Einstellungen gespeichert");
@@ -55,7 +56,7 @@ TEST_F(SettingsDraw, FullSettingsDraw) {
   EXPECT_EQ(app_->settings_form().draft, live);  // drawing changes nothing
 
   app_->config() = Config{};
-  app_->select_tab(Tab::Settings);
+  app_->discard_settings();
   EXPECT_GT(frame(), 0);
 }
 
@@ -65,6 +66,7 @@ TEST_F(SettingsDraw, OutOfRangeNumbersStayUntilChanged) {
   app_->config().max_parallel_downloads = 0;
   app_->config().scan_depth = 0;
   app_->config().speed_limit_kib = 20'000'000;
+  app_->discard_settings();
   app_->select_tab(Tab::Settings);
   frame();
   frame();
