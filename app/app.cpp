@@ -203,8 +203,8 @@ void App::install_from_server(const std::string& server, const std::string& id) 
     work.update = true;
   refusals_->lock()->erase({server, id});
   tasks_.start("server-install", [work = std::move(work), downloads = downloads_, notices = notice_queue_,
-                                  refusals = refusals_, repaint = context_.repaint](std::stop_token) {
-    if (auto refused = ludorin::install_from_server(work, *downloads, *notices, repaint)) {
+                                  refusals = refusals_, repaint = context_.repaint](std::stop_token stop) {
+    if (auto refused = ludorin::install_from_server(work, *downloads, *notices, repaint, stop)) {
       refusals->lock()->insert_or_assign({work.server, work.id}, std::move(*refused));
       repaint();
     }

@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "core/format.h"
 #include "core/saturating.h"
+#include "core/text.h"
 
 namespace ludorin {
 
@@ -63,7 +64,7 @@ std::string download_state_label(const JobStatus& status) {
     case DownloadState::Paused: return "Pausiert";
     case DownloadState::Installing: return "Installiert";
     case DownloadState::Done: return "Fertig";
-    case DownloadState::Failed: return "Fehler: " + status.message;
+    case DownloadState::Failed: return "Fehler: " + printable(status.message);
     case DownloadState::Cancelled: return "Abgebrochen";
   }
   return {};
@@ -85,7 +86,7 @@ std::vector<JobButton> job_buttons(DownloadState state) {
 JobBlock job_block(std::shared_ptr<DownloadJob> job, const JobStatus& status, std::uint64_t done_bytes,
                    double speed) {
   JobBlock block;
-  block.name = job->name;
+  block.name = printable(job->name);
   block.state = status.state;
   block.state_label = download_state_label(status);
   block.buttons = job_buttons(status.state);
@@ -113,7 +114,7 @@ HistoryRow history_row(const DownloadRecord& record, std::uint64_t now) {
   // Content already in the object store took no transfer time.
   const std::uint64_t fetched = record.transferred.value_or(record.bytes);
   const double speed = record.seconds > 0 ? static_cast<double>(fetched) / record.seconds : 0.0;
-  return {record.name, format_size(record.bytes), "Ø " + format_size(speed) + "/s",
+  return {printable(record.name), format_size(record.bytes), "Ø " + format_size(speed) + "/s",
           history_outcome(record) + " " + format_relative_time(record.finished_at, now)};
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "core/format.h"
+#include "core/text.h"
 
 namespace ludorin {
 
@@ -24,7 +25,7 @@ TopBarView top_bar_view(const App& app) {
 std::optional<NoticeBarView> notice_bar_view(const App& app) {
   const Notice* notice = app.current_notice();
   if (notice == nullptr) return std::nullopt;
-  return NoticeBarView{notice->text, notice->is_error ? kNoticeErrorColour : kNoticeInfoColour};
+  return NoticeBarView{printable(notice->text), notice->is_error ? kNoticeErrorColour : kNoticeInfoColour};
 }
 
 }  // namespace ludorin

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core/format.h"
+#include "core/text.h"
 #include "install/previous_version.h"
 #include "platform/lower_case.h"
 #include "platform/utf8_path.h"
@@ -54,7 +55,11 @@ std::optional<UpdateStatus> update_status(const App& app, const std::string& id)
 std::shared_ptr<const LibrarySnapshot> make_library_snapshot(std::vector<LibraryEntry> entries) {
   auto snapshot = std::make_shared<LibrarySnapshot>();
   snapshot->lowered_names.reserve(entries.size());
-  for (const LibraryEntry& e : entries) snapshot->lowered_names.push_back(platform::lower_case(e.name));
+  snapshot->shown_names.reserve(entries.size());
+  for (const LibraryEntry& e : entries) {
+    snapshot->lowered_names.push_back(platform::lower_case(e.name));
+    snapshot->shown_names.push_back(printable(e.name));
+  }
   snapshot->entries = std::move(entries);
   return snapshot;
 }
@@ -68,7 +73,7 @@ std::vector<LibraryRow> filter_rows(const LibrarySnapshot& library, LibraryFilte
     const LibraryEntry& e = library.entries[i];
     if (!entry_visible(e, library.lowered_names[i], filter, lowered_search)) continue;
     const std::size_t marks = (running.contains(e.id) ? 1 : 0) + (updates.contains(e.id) ? 2 : 0);
-    rows.push_back(LibraryRow{e.id, e.name, kMarks[marks]});
+    rows.push_back(LibraryRow{e.id, library.shown_names[i], kMarks[marks]});
   }
   return rows;
 }
@@ -108,12 +113,12 @@ std::optional<DetailsView> details_view(const App& app, Os os, const RunnerAvail
 
   DetailsView v;
   v.id = e.id;
-  v.heading = e.name;
+  v.heading = printable(e.name);
   v.badges = entry_badges(e);
   v.status = launch_status(e, os, app.config().linux_runner, runners);
   v.status_line = "Auf diesem System: " + std::string(launch_status_label(v.status)) + " – " +
                   std::string(launch_status_explanation(v.status));
-  v.description = e.description;
+  v.description = printable(e.description);
 
   // One lock at a time, each released before the next.
   const bool running = app.running_ids()->lock()->contains(e.id);

@@ -47,6 +47,8 @@ struct FilterButton {
 struct LibrarySnapshot {
   std::vector<LibraryEntry> entries;
   std::vector<std::string> lowered_names;
+  // The names as the list shows them, control characters escaped.
+  std::vector<std::string> shown_names;
 };
 
 std::shared_ptr<const LibrarySnapshot> make_library_snapshot(std::vector<LibraryEntry> entries);

@@ -16,11 +16,14 @@ std::string refusal_notice_text(const ServerInstall& work, const std::string& re
 }
 
 std::optional<std::string> install_from_server(const ServerInstall& work, DownloadManager& downloads,
-                                               NoticeQueue& notices, const std::function<void()>& repaint) {
-  auto request = fetch_verified_release(parse_server_address(work.server), work.id, work.trusted_keys)
+                                               NoticeQueue& notices, const std::function<void()>& repaint,
+                                               std::stop_token stop) {
+  auto request = fetch_verified_release(parse_server_address(work.server), work.id, work.trusted_keys,
+                                        [&stop] { return stop.stop_requested(); })
                      .and_then([&](const Release& release) {
                        return plan_install(work.install_dir, work.server, release, work.keep_previous);
                      });
+  if (stop.stop_requested()) return std::nullopt;
   std::optional<std::string> refusal;
   if (!request) {
     refusal = request.error().text();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,9 @@ std::string queued_notice_text(const std::string& name, std::uint64_t bytes);
 // Fetches and verifies the release, plans the installation and queues it;
 // the outcome or the refusal goes to the notice queue. Returns the reason of
 // a refusal: the error chain.
+// A stop ends the fetches and drops the result: the window is closing.
 std::optional<std::string> install_from_server(const ServerInstall& work, DownloadManager& downloads,
-                                               NoticeQueue& notices, const std::function<void()>& repaint);
+                                               NoticeQueue& notices, const std::function<void()>& repaint,
+                                               std::stop_token stop = {});
 
 }  // namespace ludorin

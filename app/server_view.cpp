@@ -1,6 +1,7 @@
 #include "app/server_view.h"
 
 #include "app/app.h"
+#include "core/text.h"
 #include "server/version_order.h"
 
 namespace ludorin {
@@ -42,7 +43,7 @@ ServerView server_view(const App& app) {
     ServerBlock block;
     block.server = std::move(catalog.server);
     if (!catalog.result) {
-      block.error = std::move(catalog.result.error());
+      block.error = printable(catalog.result.error());
     } else if (catalog.result->empty()) {
       block.empty_text = kEmptyCatalogText;
     } else {
@@ -55,8 +56,8 @@ ServerView server_view(const App& app) {
         for (std::string& platform : entry.platforms) row.badges.push_back({std::move(platform), kPlatformBadgeColour});
         row.refusal = app.install_refusal(block.server, entry.id);
         row.id = std::move(entry.id);
-        row.name = std::move(entry.name);
-        row.description = std::move(entry.description);
+        row.name = printable(entry.name);
+        row.description = printable(entry.description);
         block.rows.push_back(std::move(row));
       }
     }

@@ -143,15 +143,7 @@ void DownloadManager::cancel_job(const std::shared_ptr<DownloadJob>& job) {
   }
   if (stopped_here) {
     // Not while another process transfers into the same folder.
-    const fs::path folder = job_folder(options_.downloads_dir, job->id);
-    if (check_release_id(job->id)) {
-      auto lock = platform::FileLock::try_lock(job_lock_path(folder));
-      if (lock && *lock) {
-        remove_job_folder(folder);
-        lock->reset();
-        remove_released_job_folder(folder);
-      }
-    }
+    if (check_release_id(job->id)) remove_idle_job_folder(job_folder(options_.downloads_dir, job->id));
   }
   wake_waiters();
   repaint_();

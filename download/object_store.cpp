@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/saturating.h"
+#include "platform/file_lock.h"
 #include "platform/path_kind.h"
 #include "platform/utf8_path.h"
 
@@ -68,6 +69,20 @@ void remove_job_folder(const fs::path& job_folder) { (void)platform::remove_tree
 void remove_released_job_folder(const fs::path& job_folder) {
   std::error_code ec;
   fs::remove(job_folder, ec);  // only an empty folder
+}
+
+void remove_idle_job_folder(const fs::path& job_folder) {
+  auto kind = platform::path_kind(job_folder);
+  if (!kind || *kind == platform::PathKind::Missing) return;
+  if (*kind != platform::PathKind::Dir) {
+    (void)platform::remove_tree(job_folder);  // nothing this program made
+    return;
+  }
+  auto lock = platform::FileLock::try_lock(job_lock_path(job_folder));
+  if (!lock || !*lock) return;
+  remove_job_folder(job_folder);
+  lock->reset();
+  remove_released_job_folder(job_folder);
 }
 
 }  // namespace ludorin

@@ -41,5 +41,9 @@ std::uint64_t present_bytes(const std::vector<FileEntry>& files, const std::file
 void remove_job_folder(const std::filesystem::path& job_folder);
 // Removes the folder if it is empty; whoever has locked it since keeps it.
 void remove_released_job_folder(const std::filesystem::path& job_folder);
+// Removes a job folder no process works in (its lock is free), as a
+// cancelled job's or one left by a run killed after its install; a folder
+// another process holds stays.
+void remove_idle_job_folder(const std::filesystem::path& job_folder);
 
 }  // namespace ludorin

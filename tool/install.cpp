@@ -9,6 +9,7 @@
 #include "core/task_runner.h"
 #include "core/text.h"
 #include "download/download_manager.h"
+#include "download/object_store.h"
 #include "install/installed_index.h"
 #include "install/plan_install.h"
 #include "platform/stop_signals.h"
@@ -77,7 +78,7 @@ struct Plan {
   std::vector<std::string> already;  // "{name} {version}" of releases installed as they are
 };
 
-Result<Plan> plan(const InstallOptions& o, const Config& config) {
+Result<Plan> plan(const InstallOptions& o, const Config& config, const fs::path& data_dir) {
   const std::vector<std::string>& keys = o.keys.empty() ? config.trusted_keys : o.keys;
   const fs::path install_dir = o.install_dir.empty() ? config.install_dir : platform::path_from_utf8(o.install_dir);
   const ServerAddress server = parse_server_address(o.server);
@@ -87,8 +88,13 @@ Result<Plan> plan(const InstallOptions& o, const Config& config) {
     if (!release) return fail(release.error());
     auto request = plan_install(install_dir, o.server, *release, config.keep_previous_version);
     if (!request) return fail(request.error());
-    if (already_installed(*request)) plan.already.push_back(release->name + " " + release->version);
-    else plan.requests.push_back(std::move(*request));
+    if (already_installed(*request)) {
+      plan.already.push_back(release->name + " " + release->version);
+      // What a run killed after its install left of the download.
+      remove_idle_job_folder(job_folder(DataDir(data_dir).downloads_path(), id));
+    } else {
+      plan.requests.push_back(std::move(*request));
+    }
   }
   return plan;
 }
@@ -178,7 +184,7 @@ void add_install_command(CLI::App& app, CommandContext& ctx) {
     }
 
     const Config config = load_config(DataDir(ctx.data_dir));
-    auto planned = plan(*o, config);
+    auto planned = plan(*o, config, ctx.data_dir);
     if (!planned) {
       ctx.status = report_error(ctx, planned.error());
       return;

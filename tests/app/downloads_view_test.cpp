@@ -127,6 +127,18 @@ TEST(JobBlock, NoDeltaWithoutABuildForThePlatform) {
   EXPECT_EQ(block.details, "0 B von 100 B");
 }
 
+// A release's name and a server's error text may carry terminal escapes
+// and NUL bytes; the window shows them escaped, as the tool does.
+TEST(JobBlock, ControlCharactersFromTheServerAreShownEscaped) {
+  InstallRequest r = request(100, 100);
+  r.release.name = std::string("Böse\x1b[2J") + '\0' + "Ende";
+  auto j = std::make_shared<DownloadJob>(r, 1);
+  const JobBlock block = job_block(j, {DownloadState::Failed, "a\nb\x07"}, 0, 0.0);
+  EXPECT_EQ(block.name, "Böse\\u001b[2J\\u0000Ende 1.2");
+  EXPECT_EQ(block.state_label, "Fehler: a\\nb\\u0007");
+  EXPECT_EQ(history_row(DownloadRecord{"x\x1by", 1, 0, 0, true}, 0).name, "x\\u001by");
+}
+
 TEST(JobBlock, ReadsTheJobsCounters) {
   auto j = job(10 * MiB, 10 * MiB);
   j->set_status({DownloadState::Downloading});

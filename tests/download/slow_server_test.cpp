@@ -11,6 +11,7 @@
 #include "download/object_batch.h"
 #include "download/object_store.h"
 #include "object_server.h"
+#include "support/raw_tcp_server.h"
 #include "support/temp_dir.h"
 #include "transfer_fixture.h"
 
@@ -124,6 +125,19 @@ TEST(SlowServer, OversizedHeadLineIsReportedAsSuch) {
   auto got = http.get(url, {}, [](std::string_view) { return true; });
   ASSERT_FALSE(got);
   EXPECT_TRUE(got.error().text().starts_with(url + ": protocol: header too large (")) << got.error().text();
+}
+
+// A redirect to an https port where no TLS is spoken: the error names the
+// address the redirect led to, where the request failed.
+TEST(SlowServer, FailureAfterARedirectNamesWhereItFailed) {
+  HttpClient http({.connect_timeout = 500ms});
+  test::RawTcpServer plain("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+  const std::string target = "https://127.0.0.1:" + std::to_string(plain.port()) + "/x";
+  test::RawTcpServer redirect("HTTP/1.1 302 Found\r\nLocation: " + target + "\r\nContent-Length: 0\r\n\r\n");
+  const std::string url = "http://127.0.0.1:" + std::to_string(redirect.port()) + "/x";
+  auto got = http.get(url, {}, [](std::string_view) { return true; });
+  ASSERT_FALSE(got);
+  EXPECT_TRUE(got.error().text().starts_with(url + ": redirect to " + target + ": ")) << got.error().text();
 }
 
 }  // namespace

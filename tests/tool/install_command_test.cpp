@@ -116,6 +116,8 @@ TEST_F(InstallCommandTest, AReleaseInstalledAsItIsIsLeftAlone) {
   const fs::path previous = games() / "demo.old";
   ASSERT_EQ(test::read_text(previous / "daten" / "level.dat"), std::string(100'000, 'x'));
 
+  // As a run killed after its install leaves the download behind.
+  test::write_text(data_dir() / "downloads" / "demo" / (std::string(64, 'a') + ".part"), "rest");
   auto again = install();
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.out, "Demo 2 ist bereits installiert\n");
