@@ -113,17 +113,16 @@ check_complete() {
 
 # Runs the install to its end and checks the finished update. A kill after
 # the exchange already left version 2 with version 1 kept as the previous
-# one; the next run then installs version 2 over itself.
+# one; the next run then finds version 2 installed and leaves both alone.
 check_finishes() {
-  local when=$1 version=$2 previous=1
+  local when=$1 version=$2
   if [[ $version == 2 ]]; then
     installed "$target.old" | cmp -s - "$work/expected-1" || fail "$when: previous version not kept whole"
-    previous=2
   fi
   install > "$work/out" 2>&1 || fail "$when: the next run failed: $(cat "$work/out")"
   [[ $(check_complete "$when, next run") == 2 ]] || fail "$when: the next run did not install version 2"
   [[ ! -e $staging && ! -e $jobdir ]] || fail "$when: staging or job folder left after the update"
-  installed "$target.old" | cmp -s - "$work/expected-$previous" || fail "$when: previous version not kept whole"
+  installed "$target.old" | cmp -s - "$work/expected-1" || fail "$when: previous version not kept whole"
 }
 
 reset_to_v1() {
