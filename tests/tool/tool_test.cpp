@@ -146,7 +146,7 @@ TEST_F(ToolTest, VerifyReportsTheReleaseOrTheErrorChain) {
   // build one file of 2 bytes.
   const bool windows = platform::kThisOs == platform::Os::Windows;
   EXPECT_EQ(ok.out, std::string("Signatur gültig\nName: Demo\nVersion: 1\nBuilds: linux, windows\n") +
-                        (windows ? "Build für dieses System: windows\nNoch zu laden: 2 B (1 Dateien)\n"
+                        (windows ? "Build für dieses System: windows\nNoch zu laden: 2 B (1 Datei)\n"
                                  : "Build für dieses System: linux\nNoch zu laden: 20 B (2 Dateien)\n"));
 
   auto missing = run_tool({"verify", "--server", srv(), "--id", "nichts", "--key", public_key_});
