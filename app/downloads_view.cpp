@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "core/error_in_german.h"
 #include "core/format.h"
 #include "core/saturating.h"
 #include "core/text.h"
@@ -64,7 +65,7 @@ std::string download_state_label(const JobStatus& status) {
     case DownloadState::Paused: return "Pausiert";
     case DownloadState::Installing: return "Installiert";
     case DownloadState::Done: return "Fertig";
-    case DownloadState::Failed: return "Fehler: " + printable(status.message);
+    case DownloadState::Failed: return "Fehler: " + printable(error_in_german(status.message));
     case DownloadState::Cancelled: return "Abgebrochen";
   }
   return {};

@@ -1,6 +1,7 @@
 #include "app/frame_view.h"
 
 #include "app/app.h"
+#include "core/error_in_german.h"
 #include "core/format.h"
 #include "core/text.h"
 
@@ -25,7 +26,7 @@ TopBarView top_bar_view(const App& app) {
 std::optional<NoticeBarView> notice_bar_view(const App& app) {
   const Notice* notice = app.current_notice();
   if (notice == nullptr) return std::nullopt;
-  return NoticeBarView{printable(notice->text), notice->is_error ? kNoticeErrorColour : kNoticeInfoColour};
+  return NoticeBarView{printable(error_in_german(notice->text)), notice->is_error ? kNoticeErrorColour : kNoticeInfoColour};
 }
 
 }  // namespace ludorin

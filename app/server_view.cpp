@@ -1,6 +1,7 @@
 #include "app/server_view.h"
 
 #include "app/app.h"
+#include "core/error_in_german.h"
 #include "core/text.h"
 #include "server/version_order.h"
 
@@ -43,7 +44,7 @@ ServerView server_view(const App& app) {
     ServerBlock block;
     block.server = std::move(catalog.server);
     if (!catalog.result) {
-      block.error = printable(catalog.result.error());
+      block.error = printable(error_in_german(catalog.result.error()));
     } else if (catalog.result->empty()) {
       block.empty_text = kEmptyCatalogText;
     } else {
@@ -55,6 +56,7 @@ ServerView server_view(const App& app) {
         row.badges.push_back({"v" + entry.version, kVersionBadgeColour});
         for (std::string& platform : entry.platforms) row.badges.push_back({std::move(platform), kPlatformBadgeColour});
         row.refusal = app.install_refusal(block.server, entry.id);
+        if (row.refusal) row.refusal = printable(error_in_german(*row.refusal));
         row.id = std::move(entry.id);
         row.name = printable(entry.name);
         row.description = printable(entry.description);

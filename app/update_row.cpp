@@ -1,5 +1,8 @@
 #include "app/update_row.h"
 
+#include "core/error_in_german.h"
+#include "core/text.h"
+
 namespace ludorin {
 
 UpdateRow update_row(const std::optional<UpdateStatus>& status, bool busy) {
@@ -20,7 +23,7 @@ UpdateRow update_row(const std::optional<UpdateStatus>& status, bool busy) {
       row.notes = status->release->notes;
       break;
     case UpdateStatus::Kind::CheckFailed:
-      row.text = "Update-Prüfung fehlgeschlagen: " + status->error;
+      row.text = "Update-Prüfung fehlgeschlagen: " + printable(error_in_german(status->error));
       row.colour = kNoticeErrorColour;
       break;
   }

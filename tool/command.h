@@ -8,6 +8,7 @@
 
 #include "core/clock.h"
 #include "core/error.h"
+#include "core/error_in_german.h"
 #include "core/text.h"
 
 namespace ludorin::tool {
@@ -23,7 +24,7 @@ struct CommandContext {
 
 // The whole error chain on standard error; exit status 1.
 inline int report_error(CommandContext& ctx, const Error& error) {
-  ctx.err << "Fehler: " << printable(error.text()) << "\n";
+  ctx.err << "Fehler: " << printable(error_in_german(error.text())) << "\n";
   return 1;
 }
 

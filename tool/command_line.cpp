@@ -23,6 +23,20 @@ std::shared_ptr<CLI::Formatter> german_formatter() {
   return f;
 }
 
+// CLI11 words its parse errors in English: the kind of mistake is said in
+// German, CLI11's words (which name the option) follow in parentheses.
+std::string parse_error_words(const CLI::Error& e) {
+  const std::string detail = e.what();
+  if (dynamic_cast<const CLI::RequiredError*>(&e)) return "Pflichtangabe fehlt (" + detail + ")";
+  if (dynamic_cast<const CLI::ExtrasError*>(&e)) return "Unerwartete Angaben (" + detail + ")";
+  if (dynamic_cast<const CLI::ConversionError*>(&e) || dynamic_cast<const CLI::ValidationError*>(&e))
+    return "Ungültiger Wert (" + detail + ")";
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) return "Falsche Anzahl von Werten (" + detail + ")";
+  if (dynamic_cast<const CLI::ExcludesError*>(&e)) return "Optionen schließen einander aus (" + detail + ")";
+  if (dynamic_cast<const CLI::RequiresError*>(&e)) return "Option braucht eine weitere (" + detail + ")";
+  return "Ungültiger Aufruf (" + detail + ")";
+}
+
 }  // namespace
 
 void define_command_line(CLI::App& app, CommandContext& ctx) {
@@ -34,7 +48,7 @@ void define_command_line(CLI::App& app, CommandContext& ctx) {
   app.set_version_flag("--version", std::string("ludorin-tool ") + LUDORIN_VERSION,
                        "Versionsnummer zeigen und beenden");
   app.failure_message([](const CLI::App*, const CLI::Error& e) {
-    return "Fehler: " + std::string(e.what()) + "\nAlle Befehle und Optionen zeigt --help.\n";
+    return "Fehler: " + parse_error_words(e) + "\nAlle Befehle und Optionen zeigt --help.\n";
   });
   app.require_subcommand(0, 1);
   add_keygen_command(app, ctx);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/error_in_german.h"
 #include "core/format.h"
 #include "core/text.h"
 
@@ -30,7 +31,7 @@ std::string state_label(DownloadState state, const std::string& message) {
     case DownloadState::Paused: return "Pausiert";
     case DownloadState::Installing: return "Installiert";
     case DownloadState::Done: return "Fertig";
-    case DownloadState::Failed: return "Fehler: " + message;
+    case DownloadState::Failed: return "Fehler: " + error_in_german(message);
     case DownloadState::Cancelled: return "Abgebrochen";
   }
   return "";

@@ -156,7 +156,9 @@ TEST_F(ServerTab, OneBlockPerServerInConfiguredOrderWithErrorsInPlace) {
 
   // The server text stays as written; the fetch goes to the trimmed base.
   EXPECT_EQ(v.blocks[3].server, http.base_url() + "/");
-  EXPECT_EQ(v.blocks[3].error, http.base_url() + "/catalog.json: http status: 404");
+  // The client's words are said in German, the original kept.
+  EXPECT_EQ(v.blocks[3].error,
+            http.base_url() + "/catalog.json: Datei auf dem Server nicht gefunden (http status: 404)");
 
   ASSERT_TRUE(v.blocks[4].error);
   EXPECT_TRUE(v.blocks[4].error->starts_with("missing field `version` at line 1 column ")) << *v.blocks[4].error;

@@ -144,7 +144,7 @@ TEST_F(StartEntryTest, FailuresAreNoticesAndChangeNothing) {
       {dir_ / "folder", LaunchTarget{"run"}, "Startdatei nicht gefunden: " + (dir_ / "folder" / "run").string()},
       {dir_.path(), std::nullopt, "Für dieses Betriebssystem gibt es keinen Start-Eintrag."},
       {dir_ / "no-exec", LaunchTarget{"run"},
-       (dir_ / "no-exec" / "run").string() + " konnte nicht gestartet werden: Permission denied (os error 13)"},
+       (dir_ / "no-exec" / "run").string() + " konnte nicht gestartet werden: Zugriff verweigert (Permission denied, os error 13)"},
       {dir_ / "nul", LaunchTarget{std::string("run\0x", 5)}, "Ungültiger Start-Eintrag: exe enthält ein NUL-Zeichen"},
   };
   for (const auto& c : cases) {

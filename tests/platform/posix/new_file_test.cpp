@@ -56,7 +56,7 @@ TEST(NewFile, UniqueNamesSkipTakenOnes) {
 
   auto missing = NewFile::create_unique(dir / "fehlt", ".upload-", 0600);
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().text(), "No such file or directory (os error 2)");
+  EXPECT_EQ(missing.error().text(), "Datei oder Ordner nicht gefunden (No such file or directory, os error 2)");
 }
 
 }  // namespace

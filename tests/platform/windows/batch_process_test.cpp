@@ -94,7 +94,7 @@ TEST(WindowsBatchProcess, AMissingScriptIsAFailureToStart) {
   test::TempDir dir;
   auto missing = start_process({dir / "fehlt.bat", {}, {}, {}});
   ASSERT_FALSE(missing);
-  EXPECT_NE(missing.error().text().find("(os error 2)"), std::string::npos) << missing.error().text();
+  EXPECT_NE(missing.error().text().find("os error 2)"), std::string::npos) << missing.error().text();
 }
 
 TEST(WindowsBatchProcess, ALineBreakIsRefusedBeforeAnythingStarts) {

@@ -70,7 +70,7 @@ TEST(WindowsFiles, ReplacingRenameAndItsError) {
   EXPECT_FALSE(fs::exists(dir / "neu"));
   const auto missing = rename_durably(dir / "fehlt", dir / "alt");
   ASSERT_FALSE(missing);
-  EXPECT_NE(missing.error().text().find("(os error 2)"), std::string::npos) << missing.error().text();
+  EXPECT_NE(missing.error().text().find("os error 2)"), std::string::npos) << missing.error().text();
 }
 
 TEST(WindowsFiles, EntryKindFromAttributesAndTag) {

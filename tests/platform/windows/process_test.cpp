@@ -18,10 +18,10 @@ TEST(WindowsProcess, FailuresToStartCarryTheSystemsText) {
   test::TempDir dir;
   auto missing = start_process({dir / "fehlt.exe", {}, {}, {}});
   ASSERT_FALSE(missing);
-  EXPECT_NE(missing.error().text().find("(os error 2)"), std::string::npos) << missing.error().text();
+  EXPECT_NE(missing.error().text().find("os error 2)"), std::string::npos) << missing.error().text();
   auto bad_workdir = start_process({test::show_args_program(), {}, {}, dir / "weg"});
   ASSERT_FALSE(bad_workdir);
-  EXPECT_NE(bad_workdir.error().text().find("(os error 267)"), std::string::npos) << bad_workdir.error().text();
+  EXPECT_NE(bad_workdir.error().text().find("os error 267)"), std::string::npos) << bad_workdir.error().text();
 }
 
 TEST(WindowsProcess, OnlyAStartedProcessCanBeWaitedFor) {
