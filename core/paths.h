@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include "core/disregarded_file.h"
 
@@ -35,11 +37,27 @@ class DataDir {
 
   DisregardedFile& disregarded_config() const { return marks_->config; }
   DisregardedFile& disregarded_state() const { return marks_->state; }
+  // Other processes (ludorin-tool beside the window) write state.json too,
+  // one at a time under this lock file.
+  std::filesystem::path state_lock_path() const { return root_ / "state.json.lock"; }
+
+  // The text of state.json as this process last read or wrote it: a save
+  // that finds other text on disk merges what the other writer added.
+  std::string last_state_text() const {
+    std::lock_guard lock(marks_->state_text_mutex);
+    return marks_->state_text;
+  }
+  void remember_state_text(std::string text) const {
+    std::lock_guard lock(marks_->state_text_mutex);
+    marks_->state_text = std::move(text);
+  }
 
  private:
   struct Marks {
     DisregardedFile config;
     DisregardedFile state;
+    std::mutex state_text_mutex;
+    std::string state_text;
   };
   std::filesystem::path root_;
   std::shared_ptr<Marks> marks_;

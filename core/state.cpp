@@ -1,5 +1,7 @@
 #include "core/state.h"
 
+#include <algorithm>
+
 #include "core/atomic_file.h"
 #include "core/disregarded_file.h"
 #include "core/json_reader.h"
@@ -7,6 +9,8 @@
 #include "core/paths.h"
 #include "core/read_file.h"
 #include "core/saturating.h"
+#include "platform/file_lock.h"
+#include "platform/utf8_path.h"
 
 namespace ludorin {
 
@@ -126,6 +130,7 @@ Result<State> parse_state(std::string_view text) {
 Loaded<State> read_state(const DataDir& dir) {
   auto bytes = read_file(dir.state_path());
   if (!bytes) return {State{}};
+  dir.remember_state_text(*bytes);
   auto state = parse_state(*bytes);
   if (!state) {
     dir.disregarded_state().mark();
@@ -163,10 +168,68 @@ std::string render_state(const State& state) {
   return w.text();
 }
 
-Status save_state(const DataDir& dir, const State& state) {
+namespace {
+
+std::uint64_t grown_by(std::uint64_t now, std::uint64_t before) { return now > before ? now - before : 0; }
+
+}  // namespace
+
+void merge_outside_changes(State& state, const State& base, const State& disk) {
+  state.total_downloaded = saturating_add(state.total_downloaded, grown_by(disk.total_downloaded, base.total_downloaded));
+  for (const auto& [id, now] : disk.play) {
+    const auto was = base.play.find(id);
+    const PlayStats before = was == base.play.end() ? PlayStats{} : was->second;
+    if (now == before) continue;
+    PlayStats& mine = state.play[id];
+    mine.seconds = saturating_add(mine.seconds, grown_by(now.seconds, before.seconds));
+    mine.launches = saturating_add(mine.launches, grown_by(now.launches, before.launches));
+    mine.last_played = std::max(mine.last_played, now.last_played);
+  }
+  // Records on disk that the base does not hold, counted as a multiset:
+  // two equal records are two downloads.
+  std::vector<DownloadRecord> known = base.history;
+  bool added = false;
+  for (const DownloadRecord& record : disk.history) {
+    const auto seen = std::find(known.begin(), known.end(), record);
+    if (seen != known.end()) {
+      known.erase(seen);
+      continue;
+    }
+    state.history.push_back(record);
+    added = true;
+  }
+  if (!added) return;
+  std::stable_sort(state.history.begin(), state.history.end(),
+                   [](const DownloadRecord& a, const DownloadRecord& b) { return a.finished_at < b.finished_at; });
+  if (state.history.size() > kHistoryLimit)
+    state.history.erase(state.history.begin(),
+                        state.history.begin() + static_cast<std::ptrdiff_t>(state.history.size() - kHistoryLimit));
+}
+
+Status save_state(const DataDir& dir, State& state) {
   const auto path = dir.state_path();
+  // A first start has no data directory yet; the lock file goes there.
+  std::error_code ec;
+  std::filesystem::create_directories(dir.root(), ec);
+  if (ec) return fail(platform::utf8_text(dir.root()), Error(os_error_text(ec)));
+  auto lock = platform::FileLock::lock(dir.state_lock_path());
+  if (!lock) return fail(platform::utf8_text(dir.state_lock_path()), lock.error());
+  if (auto on_disk = read_file(path)) {
+    const std::string base_text = dir.last_state_text();
+    if (*on_disk != base_text) {
+      auto disk = parse_state(*on_disk);
+      // An unreadable file is kept as ".broken" below; one this process
+      // never read has nothing to merge against but the empty state.
+      auto base = base_text.empty() ? Result<State>(State{}) : parse_state(base_text);
+      if (disk && base) merge_outside_changes(state, *base, *disk);
+      if (!disk) dir.disregarded_state().mark();
+    }
+  }
   if (auto kept = dir.disregarded_state().preserve(path); !kept) return kept;
-  return write_file_atomic(path, render_state(state));
+  std::string text = render_state(state);
+  if (auto written = write_file_atomic(path, text); !written) return written;
+  dir.remember_state_text(std::move(text));
+  return {};
 }
 
 }  // namespace ludorin

@@ -56,7 +56,8 @@ void record_exit(State& state, const std::string& id, std::uint64_t elapsed_seco
 // Appends and drops the oldest records beyond the limit.
 void append_history(State& state, DownloadRecord record);
 
-// Reads the data directory's state.json. Never fails: missing or unusable
+// Reads the data directory's state.json and remembers its text for the
+// merge of the next save. Never fails: missing or unusable
 // gives an empty state. An unusable file is remembered so the next save
 // keeps it as "state.json.broken"; the reason comes with the empty state.
 Loaded<State> read_state(const DataDir& dir);
@@ -68,8 +69,15 @@ Result<State> parse_state(std::string_view text);
 // The exact text save_state writes.
 std::string render_state(const State& state);
 
-// Writes the data directory's state.json. The caller holds the
-// shared-state lock.
-Status save_state(const DataDir& dir, const State& state);
+// What another process changed between `base` (what this process last read
+// or wrote) and `disk` (what is there now), added to `state`: play time,
+// starts and the downloaded total as counters, history records that are new
+// on disk, in the order they finished.
+void merge_outside_changes(State& state, const State& base, const State& disk);
+
+// Writes the data directory's state.json under its lock file, after merging
+// into `state` what another process wrote since this one last read or wrote
+// the file. The caller holds the shared-state lock.
+Status save_state(const DataDir& dir, State& state);
 
 }  // namespace ludorin

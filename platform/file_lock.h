@@ -17,6 +17,9 @@ class FileLock {
   // waiting. Nullopt when another holder has it, in this process or
   // another; errors carry the system's description only.
   static Result<std::optional<FileLock>> try_lock(const std::filesystem::path& path);
+  // Locks `path` (created when missing), waiting while another holder has
+  // it. For short read-modify-write turns that every holder keeps brief.
+  static Result<FileLock> lock(const std::filesystem::path& path);
 
   FileLock(FileLock&& other) noexcept;
   FileLock& operator=(FileLock&&) = delete;
@@ -26,6 +29,7 @@ class FileLock {
 
  private:
   explicit FileLock(NativeHandle handle) : handle_(handle) {}
+  static Result<std::optional<FileLock>> take(const std::filesystem::path& path, bool wait);
   NativeHandle handle_;
 };
 

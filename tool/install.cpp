@@ -1,15 +1,19 @@
 // install: a release from a server onto this machine through the same
-// planning, queue, transfer and install code as the program. History records
-// stay in memory: the program's "state.json" belongs to the program.
+// planning, queue, transfer and install code as the program. Its downloads
+// go into the history of "state.json" as the program's do; the window, if
+// open, merges them at its next save.
 #include <algorithm>
 #include <memory>
 
 #include "core/config.h"
+#include "core/hex.h"
+#include "core/error_in_german.h"
 #include "core/saturating.h"
 #include "core/task_runner.h"
 #include "core/text.h"
 #include "download/download_manager.h"
 #include "download/object_store.h"
+#include "install/install_folder_check.h"
 #include "install/installed_index.h"
 #include "install/plan_install.h"
 #include "platform/stop_signals.h"
@@ -36,6 +40,9 @@ struct InstallOptions {
   CLI::Option* parallel_option = nullptr;
 };
 
+// What shells report for a program ended by Ctrl-C (128 + SIGINT).
+constexpr int kInterruptedStatus = 130;
+
 // How often the progress is looked at when no worker asks for a repaint.
 constexpr std::chrono::milliseconds kTick{500};
 
@@ -52,6 +59,15 @@ std::vector<JobSnapshot> snapshot(const std::vector<std::shared_ptr<DownloadJob>
 
 bool all_finished(const std::vector<JobSnapshot>& jobs) {
   return std::none_of(jobs.begin(), jobs.end(), [](const JobSnapshot& j) { return is_unfinished(j.state); });
+}
+
+// A key of another form would only surface later as a signature that
+// matches no key.
+Status check_keys(const InstallOptions& o) {
+  for (const std::string& key : o.keys)
+    if (!is_sha256_text(key))
+      return fail("--key " + key + ": kein öffentlicher Schlüssel (64 Hexadezimalziffern erwartet)");
+  return {};
 }
 
 // A negative limit is no limit, and no download at a time none at all.
@@ -78,16 +94,31 @@ struct Plan {
   std::vector<std::string> already;  // "{name} {version}" of releases installed as they are
 };
 
+// The folder as given on the command line (relative to the current folder)
+// or the one of the settings.
+fs::path install_folder(const InstallOptions& o, const Config& config) {
+  if (o.install_dir.empty()) return config.install_dir;
+  std::error_code ec;
+  const fs::path given = platform::path_from_utf8(o.install_dir);
+  const fs::path absolute = fs::absolute(given, ec);
+  return ec ? given : absolute.lexically_normal();
+}
+
 Result<Plan> plan(const InstallOptions& o, const Config& config, const fs::path& data_dir) {
   const std::vector<std::string>& keys = o.keys.empty() ? config.trusted_keys : o.keys;
-  const fs::path install_dir = o.install_dir.empty() ? config.install_dir : platform::path_from_utf8(o.install_dir);
+  const fs::path install_dir = install_folder(o, config);
+  if (auto usable = check_install_folder(install_dir); !usable) return fail(usable.error());
   const ServerAddress server = parse_server_address(o.server);
+  // In a run over several ids every error says which one it is about.
+  const auto about = [&o](const std::string& id, Error error) {
+    return o.ids.size() > 1 ? fail(error.wrap(id)) : fail(std::move(error));
+  };
   Plan plan;
   for (const std::string& id : o.ids) {
     auto release = fetch_verified_release(server, id, keys);
-    if (!release) return fail(release.error());
+    if (!release) return about(id, release.error());
     auto request = plan_install(install_dir, o.server, *release, config.keep_previous_version);
-    if (!request) return fail(request.error());
+    if (!request) return about(id, request.error());
     if (already_installed(*request)) {
       plan.already.push_back(release->name + " " + release->version);
       // What a run killed after its install left of the download.
@@ -103,14 +134,16 @@ Result<Plan> plan(const InstallOptions& o, const Config& config, const fs::path&
 // the exit status.
 int run_queue(std::vector<InstallRequest> requests, const InstallOptions& o, const Config& config,
               CommandContext& ctx) {
-  SharedState state;
+  const DataDir data_dir(ctx.data_dir);
+  SharedState state(read_state(data_dir).value);
   RunningIds running_ids;
   platform::StopSignals signals;
   TaskRunner tasks;
   DownloadManagerOptions options;
   options.clock = &ctx.clock;
-  options.downloads_dir = DataDir(ctx.data_dir).downloads_path();
-  options.running_dir = DataDir(ctx.data_dir).running_path();
+  options.state_file = data_dir;
+  options.downloads_dir = data_dir.downloads_path();
+  options.running_dir = data_dir.running_path();
   DownloadManager manager(state, running_ids, [&signals] { signals.wake(); }, tasks, std::move(options));
   const std::uint64_t limit_kib =
       o.limit_option->count() ? static_cast<std::uint64_t>(o.limit_kib) : config.speed_limit_kib;
@@ -143,14 +176,16 @@ int run_queue(std::vector<InstallRequest> requests, const InstallOptions& o, con
       ctx.out << "Installiert: " << printable(job->name) << " in "
               << platform::utf8_text(platform::join_utf8(job->request.install_dir, job->id)) << "\n";
     } else if (s.state == DownloadState::Failed) {
-      ctx.err << "Fehler: " << printable((jobs.size() > 1 ? job->name + ": " : "") + s.message) << "\n";
+      ctx.err << "Fehler: " << printable(error_in_german((jobs.size() > 1 ? job->id + ": " : "") + s.message)) << "\n";
       status = 1;
     } else {
       status = 1;
     }
   }
-  if (signals.stop_requested() && status != 0)
+  if (signals.stop_requested() && status != 0) {
     ctx.err << "Angehalten – der nächste Aufruf setzt den Download fort\n";
+    return kInterruptedStatus;
+  }
   return status;
 }
 
@@ -178,7 +213,7 @@ void add_install_command(CLI::App& app, CommandContext& ctx) {
     for (const std::string& id : o->ids)
       if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
     o->ids = std::move(ids);
-    if (auto refused = check_counts(*o); !refused) {
+    if (auto refused = check_keys(*o).and_then([&] { return check_counts(*o); }); !refused) {
       ctx.status = report_error(ctx, refused.error());
       return;
     }

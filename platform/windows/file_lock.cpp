@@ -10,7 +10,15 @@
 
 namespace ludorin::platform {
 
-Result<std::optional<FileLock>> FileLock::try_lock(const std::filesystem::path& path) {
+Result<std::optional<FileLock>> FileLock::try_lock(const std::filesystem::path& path) { return take(path, false); }
+
+Result<FileLock> FileLock::lock(const std::filesystem::path& path) {
+  auto taken = take(path, true);
+  if (!taken) return fail(taken.error());
+  return std::move(**taken);
+}
+
+Result<std::optional<FileLock>> FileLock::take(const std::filesystem::path& path, bool wait) {
   // A link at the name is opened as itself and refused, never followed.
   UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
@@ -23,7 +31,7 @@ Result<std::optional<FileLock>> FileLock::try_lock(const std::filesystem::path& 
   // The lock belongs to the handle: a second open in the same process
   // conflicts like another process does.
   OVERLAPPED whole{};
-  if (!::LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole)) {
+  if (!::LockFileEx(file.get(), wait ? LOCKFILE_EXCLUSIVE_LOCK : LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole)) {
     if (::GetLastError() == ERROR_LOCK_VIOLATION) return std::optional<FileLock>();
     return fail_last_error();
   }

@@ -123,7 +123,8 @@ TEST_F(DataFiles, LeftoverTemporaryFileIsReplacedByTheNextSave) {
   write_text(home.data_dir() / "config.tmp", "garbage");
   write_text(home.data_dir() / "state.tmp", "garbage");
   ASSERT_TRUE(save_config(dir, default_config(home.data_dir())).has_value());
-  ASSERT_TRUE(save_state(dir, State{}).has_value());
+  State empty;
+  ASSERT_TRUE(save_state(dir, empty).has_value());
   EXPECT_FALSE(fs::exists(home.data_dir() / "config.tmp"));
   EXPECT_FALSE(fs::exists(home.data_dir() / "state.tmp"));
   EXPECT_EQ(load_config(dir), default_config(home.data_dir()));

@@ -340,3 +340,73 @@ TEST_F(StateReasons, ReadingNamesWhyAFileWasDisregarded) {
 
 }  // namespace
 }  // namespace ludorin
+
+namespace ludorin {
+namespace {
+
+DownloadRecord finished(std::string name, std::uint64_t at) { return DownloadRecord{std::move(name), 10, 1.0, at, true}; }
+
+// The window and ludorin-tool each keep the state in memory and save it
+// now and then: a save keeps what the other process wrote since this one
+// last read or wrote the file.
+TEST(StateMerge, OutsideChangesAreAddedAsCountersAndNewRecords) {
+  State base;
+  base.play["doom"] = PlayStats{100, 50, 2};
+  base.total_downloaded = 1000;
+  base.history = {finished("A", 10)};
+
+  State mine = base;  // this process played doom and downloaded C
+  record_start(mine, "doom", 70);
+  record_exit(mine, "doom", 30, 80);
+  mine.total_downloaded += 10;
+  append_history(mine, finished("C", 75));
+
+  State disk = base;  // the other process downloaded B twice and played quake
+  disk.total_downloaded += 20;
+  append_history(disk, finished("B", 60));
+  append_history(disk, finished("B", 60));
+  record_start(disk, "quake", 65);
+
+  merge_outside_changes(mine, base, disk);
+  EXPECT_EQ(mine.play.at("doom"), (PlayStats{130, 80, 3}));
+  EXPECT_EQ(mine.play.at("quake"), (PlayStats{0, 65, 1}));
+  EXPECT_EQ(mine.total_downloaded, 1030u);
+  std::vector<std::string> names;
+  for (const auto& r : mine.history) names.push_back(r.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "B", "C"}));
+}
+
+TEST(StateMerge, ATrimmedHistoryOnDiskAddsOnlyItsNewRecords) {
+  State base;
+  for (std::uint64_t i = 0; i < kHistoryLimit; ++i) append_history(base, finished(std::to_string(i), i));
+  State disk = base;
+  append_history(disk, finished("neu", 1000));  // drops "0"
+  State mine = base;
+  merge_outside_changes(mine, base, disk);
+  ASSERT_EQ(mine.history.size(), kHistoryLimit);
+  EXPECT_EQ(mine.history.front().name, "1");
+  EXPECT_EQ(mine.history.back().name, "neu");
+}
+
+TEST_F(StateFile, TwoProcessesSavingInTurnKeepBothChanges) {
+  const DataDir window(home.data_dir());
+  const DataDir tool(home.data_dir());  // its own marks, as another process has
+  State shown = load_state(window);
+  State tools = load_state(tool);
+
+  append_history(tools, finished("Demo 1", 5));
+  ASSERT_TRUE(save_state(tool, tools).has_value());
+  record_start(shown, "doom", 7);
+  ASSERT_TRUE(save_state(window, shown).has_value());
+  ASSERT_EQ(shown.history.size(), 1u);  // merged into the window's memory too
+
+  append_history(tools, finished("Demo 2", 9));
+  ASSERT_TRUE(save_state(tool, tools).has_value());
+  const State back = load_state(DataDir(home.data_dir()));
+  EXPECT_EQ(back.play.at("doom").launches, 1u);
+  ASSERT_EQ(back.history.size(), 2u);
+  EXPECT_EQ(back.history[1].name, "Demo 2");
+}
+
+}  // namespace
+}  // namespace ludorin

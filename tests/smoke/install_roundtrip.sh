@@ -77,7 +77,7 @@ grep -qx "Installiert: Sternfahrt 1 in $target" <<< "$out" || fail "no success l
 same_files "$target" "$build"
 [[ -x $target/bin/spiel ]] || fail "the program file is not executable"
 [[ $(listed_version) == '"version":"1"' ]] || fail "list does not show version 1 installed: $("$tool" list --json)"
-[[ ! -e $data/state.json ]] || fail "the tool wrote the program's state.json"
+grep -q '"name": "Sternfahrt 1"' "$data/state.json" || fail "the install is not in the history: $(cat "$data/state.json")"
 [[ ! -e $data/downloads/$id ]] || fail "the job folder stayed after the install"
 
 # The user's save, then version 2 with one changed file.
@@ -117,7 +117,7 @@ done
 kill -INT "$pid"
 status=0
 wait "$pid" || status=$?
-[[ $status == 1 ]] || fail "an interrupted install exits with $status"
+[[ $status == 130 ]] || fail "an interrupted install exits with $status"
 grep -q 'Angehalten – der nächste Aufruf setzt den Download fort' "$work/err" || fail "no pause message: $(cat "$work/err")"
 [[ -f $part ]] || fail "the partial file went away"
 kept=$(stat -c %s "$part")

@@ -6,6 +6,7 @@
 
 #include "core/config.h"
 #include "core/paths.h"
+#include "core/state.h"
 #include "server/sha256.h"
 #include "support/run_tool.h"
 #include "tool/install_command_fixture.h"
@@ -21,7 +22,8 @@ namespace fs = std::filesystem;
 using test::InstallCommandTest;
 using Outcome = test::ToolOutcome;
 
-TEST_F(InstallCommandTest, InstallsAndUpdatesWithTheSavedSettingsAndLeavesTheStateFileAlone) {
+// Both installs go into the history of state.json as the window's do.
+TEST_F(InstallCommandTest, InstallsAndUpdatesWithTheSavedSettingsAndRecordsTheHistory) {
   publish("1");
   auto first = install();
   ASSERT_EQ(first.status, 0) << first.err;
@@ -29,7 +31,7 @@ TEST_F(InstallCommandTest, InstallsAndUpdatesWithTheSavedSettingsAndLeavesTheSta
   EXPECT_NE(first.out.find("Demo 1: Fertig\n"), std::string::npos) << first.out;
   EXPECT_NE(first.out.find("Installiert: Demo 1 in " + target().string() + "\n"), std::string::npos) << first.out;
   EXPECT_EQ(test::read_text(target() / "daten" / "level.dat"), std::string(100'000, 'x'));
-  EXPECT_FALSE(fs::exists(state_path(data_dir())));
+  ASSERT_EQ(load_state(DataDir(data_dir())).history.size(), 1u);
   EXPECT_FALSE(fs::exists(data_dir() / "downloads" / "demo"));
 
   test::write_text(target() / "spielstand.sav", "mein Stand");
@@ -41,7 +43,12 @@ TEST_F(InstallCommandTest, InstallsAndUpdatesWithTheSavedSettingsAndLeavesTheSta
   EXPECT_EQ(test::read_text(target() / "daten" / "level.dat"), "neu");
   EXPECT_EQ(test::read_text(target() / "spielstand.sav"), "mein Stand");
   EXPECT_EQ(test::read_text(games() / "demo.old" / "daten" / "level.dat"), std::string(100'000, 'x'));
-  EXPECT_FALSE(fs::exists(state_path(data_dir())));
+  const State state = load_state(DataDir(data_dir()));
+  ASSERT_EQ(state.history.size(), 2u);
+  EXPECT_EQ(state.history[0].name, "Demo 1");
+  EXPECT_EQ(state.history[1].name, "Demo 2");
+  EXPECT_TRUE(state.history[0].ok && state.history[1].ok);
+  EXPECT_EQ(state.total_downloaded, state.history[0].bytes + state.history[1].bytes);
 }
 
 TEST_F(InstallCommandTest, FailuresEndWithTheErrorChainAndStatusOne) {
@@ -68,8 +75,11 @@ TEST_F(InstallCommandTest, FailuresEndWithTheErrorChainAndStatusOne) {
     EXPECT_EQ(r.err.back(), '\n');
     EXPECT_FALSE(fs::exists(target()));
     EXPECT_FALSE(fs::exists(dir_ / "anderswo" / "demo"));
-    EXPECT_FALSE(fs::exists(state_path(data_dir())));
   }
+  // The refused release fetched nothing; the failed transfer is history.
+  const State state = load_state(DataDir(data_dir()));
+  ASSERT_EQ(state.history.size(), 1u);
+  EXPECT_FALSE(state.history[0].ok);
 }
 
 // A negative limit is no limit and no parallel download is none: both are
@@ -123,6 +133,47 @@ TEST_F(InstallCommandTest, AReleaseInstalledAsItIsIsLeftAlone) {
   EXPECT_EQ(again.out, "Demo 2 ist bereits installiert\n");
   EXPECT_EQ(test::read_text(previous / "daten" / "level.dat"), std::string(100'000, 'x'));
   EXPECT_FALSE(fs::exists(data_dir() / "downloads" / "demo"));
+}
+
+}  // namespace
+}  // namespace ludorin
+
+namespace ludorin {
+namespace {
+
+using test::InstallCommandTest;
+
+// Mistakes in the call are said before anything is fetched, each naming
+// what it is about.
+TEST_F(InstallCommandTest, UnusableCallsAreRefusedBeforeAnyDownload) {
+  publish("1");
+  test::write_text(dir_ / "eine-datei", "x");
+  const fs::path under_file = dir_ / "eine-datei" / "spiele";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string error_start;
+  };
+  const Case cases[] = {
+      {"short key", {"install", "--server", srv(), "--id", "demo", "--key", "abc123"},
+       "Fehler: --key abc123: kein öffentlicher Schlüssel (64 Hexadezimalziffern erwartet)\n"},
+      {"key with a stray letter",
+       {"install", "--server", srv(), "--id", "demo", "--key", std::string(63, 'a') + "g"},
+       "Fehler: --key " + std::string(63, 'a') + "g: kein öffentlicher Schlüssel"},
+      {"folder below a file", {"install", "--server", srv(), "--id", "demo", "--install-dir", under_file.string()},
+       "Fehler: Installationsordner " + under_file.string() + " kann nicht angelegt werden: "},
+      {"folder is a file", {"install", "--server", srv(), "--id", "demo", "--install-dir", (dir_ / "eine-datei").string()},
+       "Fehler: Installationsordner " + (dir_ / "eine-datei").string() + " "},
+      {"second id unknown", {"install", "--server", srv(), "--id", "demo", "--id", "fehlt"}, "Fehler: fehlt: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = run_tool(c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind(c.error_start, 0), 0u) << r.err;
+    EXPECT_FALSE(fs::exists(target()));
+    EXPECT_FALSE(fs::exists(data_dir() / "downloads" / "demo"));
+  }
 }
 
 }  // namespace

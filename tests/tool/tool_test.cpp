@@ -279,3 +279,31 @@ TEST_F(ToolTest, KeyPrintsThePublicKeyOfASecretKeyFileAgain) {
 
 }  // namespace
 }  // namespace ludorin
+
+namespace ludorin {
+namespace {
+
+using test::ToolTest;
+
+// Parse errors say the kind of mistake in German; CLI11's words follow and
+// name the option.
+TEST_F(ToolTest, ParseErrorsAreGerman) {
+  const struct {
+    std::vector<std::string> args;
+    std::string words;
+  } cases[] = {
+      {{"sign"}, "Pflichtangabe fehlt ("},
+      {{"keygen", "--secret", "a", "überzählig"}, "Unerwartete Angaben ("},
+      {{"install", "--limit", "viel"}, "Ungültiger Wert ("},
+      {{"gibtsnicht"}, "Unerwartete Angaben ("},
+  };
+  for (const auto& c : cases) {
+    auto r = run_tool(c.args);
+    EXPECT_EQ(r.status, 1) << c.args.front();
+    EXPECT_EQ(r.err.rfind("Fehler: " + c.words, 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("Alle Befehle und Optionen zeigt --help."), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace ludorin

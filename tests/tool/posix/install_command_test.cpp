@@ -33,7 +33,7 @@ TEST_F(InstallCommandTest, CtrlCPausesAndTheNextRunContinuesThePartialFile) {
   ASSERT_TRUE(test::wait_until([&] { return fs::exists(part) && fs::file_size(part) > 0; }));
   ASSERT_EQ(::kill(::getpid(), SIGINT), 0);
   run.join();
-  EXPECT_EQ(interrupted.status, 1);
+  EXPECT_EQ(interrupted.status, 130);
   EXPECT_NE(interrupted.err.find("Angehalten – der nächste Aufruf setzt den Download fort\n"), std::string::npos)
       << interrupted.err;
   ASSERT_TRUE(fs::exists(part));
