@@ -26,7 +26,7 @@ using ::testing::AllOf;
 using ::testing::EndsWith;
 using ::testing::StartsWith;
 
-class FetchObject : public ::testing::Test {
+class FetchObjectTest : public ::testing::Test {
  protected:
   void SetUp() override { fs::create_directories(folder); }
 
@@ -50,7 +50,7 @@ class FetchObject : public ::testing::Test {
   ObjectBatch verified{folder};
 };
 
-TEST_F(FetchObject, PartialOfTheFullSizeIsVerifiedWithoutAskingTheServer) {
+TEST_F(FetchObjectTest, PartialOfTheFullSizeIsVerifiedWithoutAskingTheServer) {
   const std::string content = test::object_bytes(5000);
   const FileEntry entry = test::entry_for("daten/welt.pak", content);
   ObjectServer server(ObjectServer::files({}));
@@ -66,7 +66,7 @@ TEST_F(FetchObject, PartialOfTheFullSizeIsVerifiedWithoutAskingTheServer) {
 // A verified object keeps its partial name until the batch is flushed and
 // renamed; a run that ends before that (a crash) leaves a complete partial
 // file, which the next run verifies without a request.
-TEST_F(FetchObject, VerifiedObjectWaitsInTheBatchAndSurvivesACrashBeforeItsRename) {
+TEST_F(FetchObjectTest, VerifiedObjectWaitsInTheBatchAndSurvivesACrashBeforeItsRename) {
   const std::string content = test::object_bytes(300'000);
   const FileEntry entry = test::entry_for("daten/welt.pak", content);
   ObjectServer server(ObjectServer::files({{object_target(entry), content}}));
@@ -89,7 +89,7 @@ TEST_F(FetchObject, VerifiedObjectWaitsInTheBatchAndSurvivesACrashBeforeItsRenam
   EXPECT_FALSE(fs::exists(partial(entry)));
 }
 
-TEST_F(FetchObject, PublishingAnObjectWhosePartialVanishedFailsWithTheSystemsText) {
+TEST_F(FetchObjectTest, PublishingAnObjectWhosePartialVanishedFailsWithTheSystemsText) {
   const FileEntry entry = test::entry_for("a.bin", "inhalt");
   verified.add(entry);
   auto published = verified.publish();
@@ -98,14 +98,14 @@ TEST_F(FetchObject, PublishingAnObjectWhosePartialVanishedFailsWithTheSystemsTex
   EXPECT_TRUE(verified.empty());
 }
 
-TEST_F(FetchObject, AnObjectAlreadyStoredIsNotRead) {
+TEST_F(FetchObjectTest, AnObjectAlreadyStoredIsNotRead) {
   const FileEntry entry = test::entry_for("a.bin", test::object_bytes(100));
   test::write_text(object(entry), "anything");  // counts as present by its name
   auto job = job_at((dir / "no-server").string(), entry);
   EXPECT_TRUE(fetch(*job, entry));
 }
 
-TEST_F(FetchObject, RangeAnsweredWithTheWholeObjectStartsOverFromZeroOnce) {
+TEST_F(FetchObjectTest, RangeAnsweredWithTheWholeObjectStartsOverFromZeroOnce) {
   const std::string content = test::object_bytes(8000);
   const FileEntry entry = test::entry_for("a.bin", content);
   ObjectServer server([&](const ObjectServer::Request&, ObjectServer::Reply& reply) {
@@ -128,7 +128,7 @@ TEST_F(FetchObject, RangeAnsweredWithTheWholeObjectStartsOverFromZeroOnce) {
   EXPECT_EQ(requests[1].range, "");
 }
 
-TEST_F(FetchObject, RangeRefusedAsNotSatisfiableStartsOverFromZero) {
+TEST_F(FetchObjectTest, RangeRefusedAsNotSatisfiableStartsOverFromZero) {
   const std::string content = test::object_bytes(3000);
   const FileEntry entry = test::entry_for("a.bin", content);
   ObjectServer server([&](const ObjectServer::Request& request, ObjectServer::Reply& reply) {
@@ -146,7 +146,7 @@ TEST_F(FetchObject, RangeRefusedAsNotSatisfiableStartsOverFromZero) {
   EXPECT_EQ(server.requests().size(), 2u);
 }
 
-TEST_F(FetchObject, ShortBodyFailsAndTheNextAttemptContinuesFromThePartial) {
+TEST_F(FetchObjectTest, ShortBodyFailsAndTheNextAttemptContinuesFromThePartial) {
   const std::string content = test::object_bytes(4000);
   const FileEntry entry = test::entry_for("daten/kurz.bin", content);
   std::atomic<bool> cut_short{true};
@@ -171,7 +171,7 @@ TEST_F(FetchObject, ShortBodyFailsAndTheNextAttemptContinuesFromThePartial) {
   EXPECT_EQ(server.requests().back().range, "bytes=1500-");
 }
 
-TEST_F(FetchObject, DigestMismatchDeletesThePartialAndTheNextAttemptFetchesItWhole) {
+TEST_F(FetchObjectTest, DigestMismatchDeletesThePartialAndTheNextAttemptFetchesItWhole) {
   const std::string content = test::object_bytes(3000);
   const FileEntry entry = test::entry_for("spiel.exe", content);
   std::atomic<bool> corrupt{true};
@@ -192,7 +192,7 @@ TEST_F(FetchObject, DigestMismatchDeletesThePartialAndTheNextAttemptFetchesItWho
   EXPECT_EQ(server.requests().back().range, "");
 }
 
-TEST_F(FetchObject, DigestInCapitalLettersMatchesToo) {
+TEST_F(FetchObjectTest, DigestInCapitalLettersMatchesToo) {
   const std::string content = test::object_bytes(300);
   FileEntry entry = test::entry_for("a.bin", content);
   for (char& c : entry.sha256) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -202,7 +202,7 @@ TEST_F(FetchObject, DigestInCapitalLettersMatchesToo) {
   EXPECT_EQ(test::read_text(object(entry)), content);
 }
 
-TEST_F(FetchObject, PartialLongerThanTheObjectIsDeletedAndFetchedFromTheStart) {
+TEST_F(FetchObjectTest, PartialLongerThanTheObjectIsDeletedAndFetchedFromTheStart) {
   const std::string content = test::object_bytes(2000);
   const FileEntry entry = test::entry_for("a.bin", content);
   ObjectServer server(ObjectServer::files({{object_target(entry), content}}));
@@ -217,7 +217,7 @@ TEST_F(FetchObject, PartialLongerThanTheObjectIsDeletedAndFetchedFromTheStart) {
 
 // A server that never stops sending is cut off at the object's size: the
 // disk never receives more.
-TEST_F(FetchObject, MoreBytesThanTheObjectHoldsEndTheTransferAtOnce) {
+TEST_F(FetchObjectTest, MoreBytesThanTheObjectHoldsEndTheTransferAtOnce) {
   const std::string content = test::object_bytes(1000);
   const FileEntry entry = test::entry_for("daten/klein.bin", content);
   ObjectServer server([&](const ObjectServer::Request&, ObjectServer::Reply& reply) {
@@ -236,7 +236,7 @@ TEST_F(FetchObject, MoreBytesThanTheObjectHoldsEndTheTransferAtOnce) {
   EXPECT_FALSE(fs::exists(object(entry)));
 }
 
-TEST_F(FetchObject, FolderServerContinuesFromTheSeekPosition) {
+TEST_F(FetchObjectTest, FolderServerContinuesFromTheSeekPosition) {
   const std::string content = test::object_bytes(200'000);
   const FileEntry entry = test::entry_for("a.bin", content);
   const fs::path server_folder = dir / "server";
@@ -249,7 +249,7 @@ TEST_F(FetchObject, FolderServerContinuesFromTheSeekPosition) {
   EXPECT_EQ(rig.bytes_this_run.load(), 130'000u);
 }
 
-TEST_F(FetchObject, FolderServerWithoutTheObjectFailsWithTheSystemsText) {
+TEST_F(FetchObjectTest, FolderServerWithoutTheObjectFailsWithTheSystemsText) {
   const FileEntry entry = test::entry_for("a.bin", test::object_bytes(10));
   auto job = job_at((dir / "server").string(), entry);
   auto fetched = fetch(*job, entry);
@@ -257,7 +257,7 @@ TEST_F(FetchObject, FolderServerWithoutTheObjectFailsWithTheSystemsText) {
   EXPECT_EQ(fetched.error().text(), test::missing_folder_text());
 }
 
-TEST_F(FetchObject, SilentServerFailsWithAGermanMessageAndTheClientsCause) {
+TEST_F(FetchObjectTest, SilentServerFailsWithAGermanMessageAndTheClientsCause) {
   const std::string content = test::object_bytes(10'000);
   const FileEntry entry = test::entry_for("a.bin", content);
   struct Case {
@@ -290,7 +290,7 @@ TEST_F(FetchObject, SilentServerFailsWithAGermanMessageAndTheClientsCause) {
 
 // Only a server that answers without the range makes the partial file
 // worthless; any other failure leaves it for the next attempt.
-TEST_F(FetchObject, OtherFailuresWhileResumingKeepThePartial) {
+TEST_F(FetchObjectTest, OtherFailuresWhileResumingKeepThePartial) {
   const std::string content = test::object_bytes(3000);
   const FileEntry entry = test::entry_for("a.bin", content);
   ObjectServer server(ObjectServer::files({}));
@@ -304,7 +304,7 @@ TEST_F(FetchObject, OtherFailuresWhileResumingKeepThePartial) {
   EXPECT_EQ(server.requests().size(), 1u);
 }
 
-TEST_F(FetchObject, StopsAfterTheChunkOnceTheJobIsNoLongerRun) {
+TEST_F(FetchObjectTest, StopsAfterTheChunkOnceTheJobIsNoLongerRun) {
   const std::string content = test::object_bytes(300'000);
   const FileEntry entry = test::entry_for("a.bin", content);
   const fs::path server_folder = dir / "server";
@@ -325,7 +325,7 @@ TEST_F(FetchObject, StopsAfterTheChunkOnceTheJobIsNoLongerRun) {
 
 // The clock moves only while a limited transfer waits, a second per read
 // of 4096 bytes at 4 KiB/s: every read is a repaint and a speed window.
-TEST_F(FetchObject, RepaintsAndSpeedFollowTheClock) {
+TEST_F(FetchObjectTest, RepaintsAndSpeedFollowTheClock) {
   const std::string content = test::object_bytes(5 * 4096);
   const FileEntry entry = test::entry_for("a.bin", content);
   const fs::path server_folder = dir / "server";
@@ -340,7 +340,7 @@ TEST_F(FetchObject, RepaintsAndSpeedFollowTheClock) {
   EXPECT_NEAR(std::chrono::duration<double>(rig.clock.mono() - start).count(), 5.0, 0.1);
 }
 
-TEST_F(FetchObject, AFrozenClockNeverRepaints) {
+TEST_F(FetchObjectTest, AFrozenClockNeverRepaints) {
   const std::string content = test::object_bytes(20 * 65536);
   const FileEntry entry = test::entry_for("a.bin", content);
   const fs::path server_folder = dir / "server";
@@ -353,7 +353,7 @@ TEST_F(FetchObject, AFrozenClockNeverRepaints) {
 
 // Reads are at least 4096 bytes: below 4 KiB/s each one waits for more
 // than a second's worth, and still passes at the limit on average.
-TEST_F(FetchObject, LimitsBelow4KiBKeepProgressingAtTheLimit) {
+TEST_F(FetchObjectTest, LimitsBelow4KiBKeepProgressingAtTheLimit) {
   const std::string content = test::object_bytes(6 * 4096);
   const FileEntry entry = test::entry_for("a.bin", content);
   const fs::path server_folder = dir / "server";
@@ -376,7 +376,7 @@ TEST_F(FetchObject, LimitsBelow4KiBKeepProgressingAtTheLimit) {
 namespace ludorin {
 namespace {
 
-class FetchObjectSafety : public FetchObject {};
+class FetchObjectSafety : public FetchObjectTest {};
 
 TEST_F(FetchObjectSafety, AnEmptyObjectIsStoredWithoutAskingTheServer) {
   const FileEntry entry = test::entry_for("leer.txt", "");
