@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/clock.h"
-#include "core/error.h"
+#include "platform/error.h"
 #include "core/guarded.h"
 #include "core/paths.h"
 #include "core/state.h"

@@ -7,7 +7,7 @@
 #include <ostream>
 
 #include "core/clock.h"
-#include "core/error.h"
+#include "platform/error.h"
 #include "core/text.h"
 
 namespace ludorin::tool {

@@ -1,7 +1,7 @@
 #include <string>
 #include <system_error>
 
-#include "core/error.h"
+#include "platform/error.h"
 
 namespace ludorin {
 
