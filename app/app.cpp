@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/server_install.h"
+#include "app/server_refresh.h"
 #include "app/startup_notices.h"
 #include "core/saturating.h"
 #include "library/scan.h"
@@ -13,7 +14,8 @@ App::App(AppContext context)
     : context_(std::move(context)),
       data_dir_(context_.data_dir),
       scheduler_(std::make_shared<RepaintScheduler>(context_.repaint, *context_.clock)),
-      running_ids_(std::make_shared<RunningIds>()) {
+      running_ids_(std::make_shared<RunningIds>()),
+      inbox_(std::make_shared<Inbox>(context_.repaint)) {
   Loaded<Config> config = read_config(data_dir_);
   Loaded<State> state = read_state(data_dir_);
   config_ = std::move(config.value);
@@ -22,11 +24,10 @@ App::App(AppContext context)
   downloads_ = std::make_shared<DownloadManager>(
       *state_, *running_ids_, context_.repaint, tasks_,
       DownloadManagerOptions{.clock = context_.clock, .state_file = data_dir_, .downloads_dir = data_dir_.downloads_path(),
-                             .running_dir = data_dir_.running_path()});
+                             .running_dir = data_dir_.running_path(),
+                             .installed = [inbox = inbox_] { inbox->post(InstallCompleted{}); }});
   apply_download_settings();
   settings_form_.draft = config_;
-  update_statuses_ = std::make_shared<UpdateStatusMap>();
-  notice_queue_ = std::make_shared<NoticeQueue>();
   if (auto text = startup_notice(config.problem, state.problem)) notify_error(std::move(*text));
   last_sample_time_ = clock().mono();
   start_scan();
@@ -35,10 +36,8 @@ App::App(AppContext context)
 App::~App() { tasks_.stop_and_join(); }
 
 void App::begin_frame() {
-  take_scan_result();
-  take_install_completed();
-  take_notices();
-  take_removals();
+  for (InboxMessage& message : inbox_->take())
+    std::visit([this](auto& m) { take(std::move(m)); }, message);
   expire_notice();
   sample_throughput();
 }
@@ -46,27 +45,24 @@ void App::begin_frame() {
 // --- scan ----------------------------------------------------------------------
 
 void App::start_scan() {
-  auto [sender, receiver] = OneShot<std::vector<LibraryEntry>>::make();
-  // A scan still running keeps its own sender; its result lands in a slot
-  // nobody reads any more.
-  scan_receiver_.emplace(std::move(receiver));
+  // A scan still running delivers under its own number, which is then no
+  // longer the one waited for.
+  const std::uint64_t scan = ++scans_started_;
+  scan_waiting_ = scan;
   context_.repaint();  // the spinner shows at once
-  tasks_.start("library-scan", [config = config_, sender = std::move(sender), scan = context_.scanner,
-                                repaint = context_.repaint](std::stop_token stop) mutable {
-    auto entries = scan(config, stop);
+  tasks_.start("library-scan", [config = config_, scan, scanner = context_.scanner,
+                                inbox = inbox_](std::stop_token stop) mutable {
+    auto entries = scanner(config, stop);
     if (stop.stop_requested()) return;  // App is going: nobody takes it
-    sender.send(std::move(entries));
-    repaint();
+    inbox->post(ScanFinished{scan, std::move(entries)});
   });
 }
 
-void App::take_scan_result() {
-  if (!scan_receiver_) return;
-  auto result = scan_receiver_->try_receive();
-  if (!result) return;
+void App::take(ScanFinished scan) {
+  if (scan.scan != scan_waiting_) return;
   const bool was_empty = library().empty();
-  set_library(std::move(*result));
-  scan_receiver_.reset();
+  set_library(std::move(scan.entries));
+  scan_waiting_.reset();
   if (was_empty && config_.check_updates_on_start) start_update_checks();
 }
 
@@ -83,30 +79,20 @@ const LibraryEntry* App::find_entry(const std::string& id) const {
   return it == entry_index_.end() ? nullptr : &library_->entries[it->second];
 }
 
-void App::take_install_completed() {
-  if (!downloads_->installed_flag.exchange(false)) return;
-  update_statuses_->lock()->clear();
+void App::take(InstallCompleted) {
+  update_statuses_.clear();
   start_scan();
 }
 
+void App::take(LibraryRowsFiltered filtered) { library_list_.deliver(std::move(filtered)); }
+
 // --- notices -------------------------------------------------------------------
 
-void App::notify_error(std::string text) {
-  notice_queue_->lock()->push_back({std::move(text), true});
-  context_.repaint();
-}
+// Through the inbox like a worker's notice, so the order of all of them holds.
+void App::notify_error(std::string text) { inbox_->post(QueuedNotice{std::move(text), true}); }
+void App::notify_info(std::string text) { inbox_->post(QueuedNotice{std::move(text), false}); }
 
-void App::notify_info(std::string text) {
-  notice_queue_->lock()->push_back({std::move(text), false});
-  context_.repaint();
-}
-
-void App::take_notices() {
-  std::vector<QueuedNotice> queued;
-  std::swap(queued, *notice_queue_->lock());
-  const auto now = clock().mono();
-  for (auto& n : queued) notice_ = Notice{std::move(n.text), n.is_error, now};
-}
+void App::take(QueuedNotice notice) { notice_ = Notice{std::move(notice.text), notice.is_error, clock().mono()}; }
 
 void App::expire_notice() {
   if (!notice_) return;
@@ -176,17 +162,20 @@ void App::apply_download_settings() {
 // --- update checks and catalogs ------------------------------------------------
 
 void App::refresh_catalogs(bool forget_refusals) {
-  if (forget_refusals) refusals_->lock()->clear();
-  if (catalog_loading_->exchange(true)) return;
+  if (forget_refusals) refusals_.clear();
+  if (catalog_loading_) return;
+  catalog_loading_ = true;
   context_.repaint();  // the spinner shows at once
-  tasks_.start("catalog-refresh", [servers = config_.servers, catalogs = catalogs_, loading = catalog_loading_,
-                                   repaint = context_.repaint](std::stop_token stop) {
+  tasks_.start("catalog-refresh", [servers = config_.servers, inbox = inbox_](std::stop_token stop) {
     auto results = fetch_catalogs(servers, stop);
     if (stop.stop_requested()) return;  // App is going: nobody reads them
-    *catalogs->lock() = std::move(results);
-    loading->store(false);
-    repaint();
+    inbox->post(CatalogsFetched{std::move(results)});
   });
+}
+
+void App::take(CatalogsFetched fetched) {
+  catalogs_ = std::move(fetched.catalogs);
+  catalog_loading_ = false;
 }
 
 void App::install_from_server(const std::string& server, const std::string& id) {
@@ -194,29 +183,29 @@ void App::install_from_server(const std::string& server, const std::string& id) 
   // The catalog's name and whether the click was "Aktualisieren" word a
   // refusal before the release itself could be read.
   work.name = id;
-  for (const ServerCatalog& catalog : catalogs_->copy()) {
+  for (const ServerCatalog& catalog : catalogs_) {
     if (catalog.server != server || !catalog.result) continue;
     for (const CatalogEntry& entry : *catalog.result)
       if (entry.id == id) work.name = entry.name;
   }
   if (const LibraryEntry* installed = find_entry(id); installed && installed->source == EntrySource::Installed)
     work.update = true;
-  refusals_->lock()->erase({server, id});
-  tasks_.start("server-install", [work = std::move(work), downloads = downloads_, notices = notice_queue_,
-                                  refusals = refusals_, repaint = context_.repaint](std::stop_token stop) {
-    if (auto refused = ludorin::install_from_server(work, *downloads, *notices, repaint, stop)) {
-      refusals->lock()->insert_or_assign({work.server, work.id}, std::move(*refused));
-      repaint();
-    }
+  refusals_.erase({server, id});
+  tasks_.start("server-install", [work = std::move(work), downloads = downloads_, inbox = inbox_](std::stop_token stop) {
+    if (auto refused = ludorin::install_from_server(work, *downloads, *inbox, stop))
+      inbox->post(InstallRefused{work.server, work.id, std::move(*refused)});
   });
   select_tab(Tab::Downloads);
   hold_back_double_click();
 }
 
+void App::take(InstallRefused refused) {
+  refusals_.insert_or_assign({std::move(refused.server), std::move(refused.id)}, std::move(refused.reason));
+}
+
 std::optional<std::string> App::install_refusal(const std::string& server, const std::string& id) const {
-  auto refusals = refusals_->lock();
-  const auto it = refusals->find({server, id});
-  if (it == refusals->end()) return std::nullopt;
+  const auto it = refusals_.find({server, id});
+  if (it == refusals_.end()) return std::nullopt;
   return it->second;
 }
 

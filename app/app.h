@@ -18,16 +18,15 @@
 #include <vector>
 
 #include "app/click_guard.h"
+#include "app/inbox.h"
 #include "app/library_list.h"
 #include "app/library_view_state.h"
 #include "app/notices.h"
 #include "app/repaint_scheduler.h"
-#include "app/server_refresh.h"
 #include "app/settings_form.h"
 #include "app/tab.h"
 #include "core/clock.h"
 #include "core/config.h"
-#include "core/one_shot.h"
 #include "core/paths.h"
 #include "core/state.h"
 #include "core/task_runner.h"
@@ -57,16 +56,6 @@ struct CancelQuestion {
   std::string name;
 };
 
-// Why "Installieren" or "Aktualisieren" of a catalog entry was refused, by
-// server and id; kept until the next catalog refresh.
-using InstallRefusals = Guarded<std::map<std::pair<std::string, std::string>, std::string>>;
-
-// Installations being removed on the task runner, and those that are done.
-struct Removals {
-  std::set<std::string> running;
-  std::vector<std::pair<std::string, bool>> finished;  // id, removed
-};
-
 inline constexpr std::size_t kSpeedSampleCapacity = 120;
 inline constexpr std::chrono::milliseconds kSampleInterval{500};
 
@@ -80,9 +69,9 @@ class App {
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 
-  // Everything a frame does before drawing: takes a finished scan, the
-  // install-completed flag and queued notices, retires an expired notice and
-  // samples the throughput. Drawing then only reads.
+  // Everything a frame does before drawing: takes what the workers posted
+  // to the inbox, retires an expired notice and samples the throughput.
+  // Drawing then only reads.
   void begin_frame();
 
   // --- notices -------------------------------------------------------------
@@ -104,7 +93,7 @@ class App {
 
   // --- library -------------------------------------------------------------
   void start_scan();
-  bool scan_running() const { return scan_receiver_.has_value(); }
+  bool scan_running() const { return scan_waiting_.has_value(); }
   const std::vector<LibraryEntry>& library() const { return library_->entries; }
   // The library as shared with the filter job.
   const std::shared_ptr<const LibrarySnapshot>& library_snapshot() const { return library_; }
@@ -147,6 +136,8 @@ class App {
   bool being_removed(const std::string& id) const;
 
   // --- update checks and catalogs --------------------------------------------
+  // The last status of each entry's update check, by id.
+  const std::map<std::string, UpdateStatus>& update_statuses() const { return update_statuses_; }
   // Checks every installed entry with an update source, or only the one
   // with this id; each on a job of its own, its status Checking until then.
   void start_update_checks(std::optional<std::string> id = std::nullopt);
@@ -160,9 +151,9 @@ class App {
   // installs; entering the tab keeps them, or the row that says why an
   // install just failed would be empty when the user comes to look.
   void refresh_catalogs(bool forget_refusals = true);
-  bool catalog_loading() const { return catalog_loading_->load(); }
-  // The last completed refresh, copied under its lock.
-  std::vector<ServerCatalog> catalogs() const { return catalogs_->copy(); }
+  bool catalog_loading() const { return catalog_loading_; }
+  // The last completed refresh.
+  const std::vector<ServerCatalog>& catalogs() const { return catalogs_; }
   // A click on "Installieren" or "Aktualisieren": the release is fetched,
   // verified and queued on a job of its own, and the downloads tab shows.
   void install_from_server(const std::string& server, const std::string& id);
@@ -227,8 +218,8 @@ class App {
   const std::shared_ptr<SharedState>& shared_state() const { return state_; }
   const std::shared_ptr<RunningIds>& running_ids() const { return running_ids_; }
   const std::shared_ptr<DownloadManager>& downloads() const { return downloads_; }
-  const std::shared_ptr<UpdateStatusMap>& update_statuses() const { return update_statuses_; }
-  const std::shared_ptr<NoticeQueue>& notice_queue() const { return notice_queue_; }
+  // Where workers post their results for the next frame.
+  const std::shared_ptr<Inbox>& inbox() const { return inbox_; }
   const std::function<void()>& repaint() const { return context_.repaint; }
   const Clock& clock() const { return *context_.clock; }
   const DataDir& data_dir() const { return data_dir_; }
@@ -249,10 +240,15 @@ class App {
   const std::shared_ptr<RepaintScheduler>& repaint_scheduler() const { return scheduler_; }
 
  private:
-  void take_scan_result();
-  void take_install_completed();
-  void take_notices();
-  void take_removals();
+  // One handler for each kind of inbox message.
+  void take(QueuedNotice notice);
+  void take(ScanFinished scan);
+  void take(CatalogsFetched fetched);
+  void take(UpdateChecked checked);
+  void take(InstallRefused refused);
+  void take(RemovalFinished removal);
+  void take(InstallCompleted);
+  void take(LibraryRowsFiltered filtered);
   void expire_notice();
   void set_library(std::vector<LibraryEntry> library);
   void sample_throughput();
@@ -266,21 +262,24 @@ class App {
   std::shared_ptr<SharedState> state_;
   std::shared_ptr<RunningIds> running_ids_;
   std::shared_ptr<DownloadManager> downloads_;
-  std::shared_ptr<UpdateStatusMap> update_statuses_;
-  std::shared_ptr<NoticeQueue> notice_queue_;
+  std::shared_ptr<Inbox> inbox_;
 
-  std::optional<OneShot<std::vector<LibraryEntry>>::Receiver> scan_receiver_;
+  // Only the newest scan's result is taken.
+  std::uint64_t scans_started_ = 0;
+  std::optional<std::uint64_t> scan_waiting_;
   std::shared_ptr<const LibrarySnapshot> library_ = make_library_snapshot({});
   std::unordered_map<std::string, std::size_t> entry_index_;  // id → position in library_
   // Its jobs run on tasks_, which is joined before this goes.
   LibraryList library_list_{
-      [this](std::string name, TaskRunner::Job job) { tasks_.start(std::move(name), std::move(job)); },
-      context_.repaint};
+      [this](std::string name, TaskRunner::Job job) { tasks_.start(std::move(name), std::move(job)); }, inbox_};
   std::uint64_t update_check_runs_ = 0;
-  std::shared_ptr<CatalogList> catalogs_ = std::make_shared<CatalogList>();
-  std::shared_ptr<std::atomic<bool>> catalog_loading_ = std::make_shared<std::atomic<bool>>(false);
-  std::shared_ptr<InstallRefusals> refusals_ = std::make_shared<InstallRefusals>();
-  std::shared_ptr<Guarded<Removals>> removals_ = std::make_shared<Guarded<Removals>>();
+  std::map<std::string, UpdateStatus> update_statuses_;
+  std::vector<ServerCatalog> catalogs_;
+  bool catalog_loading_ = false;
+  // Why "Installieren" or "Aktualisieren" of a catalog entry was refused, by
+  // server and id; kept until the next catalog refresh.
+  std::map<std::pair<std::string, std::string>, std::string> refusals_;
+  std::set<std::string> being_removed_;
   mutable State state_snapshot_;
 
   Tab tab_ = Tab::Library;

@@ -30,33 +30,22 @@ void App::answer_uninstall(bool confirmed) {
 }
 
 void App::uninstall_entry(const std::string& id) {
-  if (!removals_->lock()->running.insert(id).second) return;  // already under way
+  if (!being_removed_.insert(id).second) return;  // already under way
   context_.repaint();  // "wird entfernt …" shows at once
-  tasks_.start("uninstall", [install_dir = config_.install_dir, id, removals = removals_, notices = notice_queue_,
-                             repaint = context_.repaint](std::stop_token) {
+  tasks_.start("uninstall", [install_dir = config_.install_dir, id, inbox = inbox_](std::stop_token) {
     const Status done = remove_installation(install_dir, id);
-    if (!done) notices->lock()->push_back({done.error().text(), true});
-    {
-      auto r = removals->lock();
-      r->running.erase(id);
-      r->finished.emplace_back(id, done.has_value());
-    }
-    repaint();
+    if (!done) inbox->post(QueuedNotice{done.error().text(), true});
+    inbox->post(RemovalFinished{id, done.has_value()});
   });
 }
 
-bool App::being_removed(const std::string& id) const { return removals_->lock()->running.contains(id); }
+bool App::being_removed(const std::string& id) const { return being_removed_.contains(id); }
 
-void App::take_removals() {
-  std::vector<std::pair<std::string, bool>> finished;
-  std::swap(finished, removals_->lock()->finished);
-  bool removed = false;
-  for (const auto& [id, ok] : finished) {
-    if (!ok) continue;
-    removed = true;
-    if (library_view_.selected == id) library_view_.selected.reset();
-  }
-  if (removed) start_scan();
+void App::take(RemovalFinished removal) {
+  being_removed_.erase(removal.id);
+  if (!removal.removed) return;
+  if (library_view_.selected == removal.id) library_view_.selected.reset();
+  start_scan();
 }
 
 }  // namespace ludorin

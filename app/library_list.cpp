@@ -5,8 +5,8 @@
 
 namespace ludorin {
 
-LibraryList::LibraryList(StartJob start_job, std::function<void()> repaint, std::size_t inline_limit)
-    : start_job_(std::move(start_job)), repaint_(std::move(repaint)), inline_limit_(inline_limit) {
+LibraryList::LibraryList(StartJob start_job, std::shared_ptr<Inbox> inbox, std::size_t inline_limit)
+    : start_job_(std::move(start_job)), inbox_(std::move(inbox)), inline_limit_(inline_limit) {
   view_.source = make_library_snapshot({});
 }
 
@@ -15,7 +15,6 @@ std::vector<LibraryRow> LibraryList::build(const Inputs& in) {
 }
 
 const LibraryListView& LibraryList::rows(Inputs inputs) {
-  if (filtering()) take_result();
   if (requested_for_ == inputs) return view_;
   ++rebuilds_;
   const std::uint64_t generation = ++requested_;
@@ -23,12 +22,8 @@ const LibraryListView& LibraryList::rows(Inputs inputs) {
     view_.rows = build(inputs);
     view_.source = inputs.library;
     shown_ = generation;
-    {
-      // Whatever a job still does for older inputs is thrown away when done.
-      auto exchange = exchange_->lock();
-      exchange->latest = generation;
-      exchange->done.reset();
-    }
+    // Whatever a job still does for older inputs is thrown away when done.
+    exchange_->lock()->latest = generation;
     requested_for_ = std::move(inputs);
   } else {
     requested_for_ = inputs;
@@ -47,14 +42,12 @@ const LibraryListView& LibraryList::view(const App& app) {
   return view_;
 }
 
-void LibraryList::take_result() {
-  std::optional<Result> result;
-  std::swap(result, exchange_->lock()->done);
-  // Every newer request clears `done`; the check only guards that rule.
-  if (!result || result->generation != requested_) return;
-  view_.rows = std::move(result->rows);
-  view_.source = std::move(result->library);
-  shown_ = result->generation;
+void LibraryList::deliver(LibraryRowsFiltered filtered) {
+  // Posted before newer inputs came: the rows answer a question nobody asks.
+  if (filtered.generation != requested_) return;
+  view_.rows = std::move(filtered.rows);
+  view_.source = std::move(filtered.library);
+  shown_ = filtered.generation;
 }
 
 void LibraryList::post(Request request) {
@@ -63,14 +56,13 @@ void LibraryList::post(Request request) {
     auto exchange = exchange_->lock();
     exchange->latest = request.generation;
     exchange->pending = std::move(request);
-    exchange->done.reset();
     start = !exchange->job_running;
     exchange->job_running = true;
   }
   if (!start) return;  // the running job takes the new inputs next
   try {
-    start_job_("library-filter", [exchange = exchange_, repaint = repaint_](std::stop_token stop) {
-      run_job(*exchange, repaint, stop);
+    start_job_("library-filter", [exchange = exchange_, inbox = inbox_](std::stop_token stop) {
+      run_job(*exchange, *inbox, stop);
     });
   } catch (...) {
     exchange_->lock()->job_running = false;
@@ -78,7 +70,7 @@ void LibraryList::post(Request request) {
   }
 }
 
-void LibraryList::run_job(Guarded<Exchange>& exchange, const std::function<void()>& repaint, std::stop_token stop) {
+void LibraryList::run_job(Guarded<Exchange>& exchange, Inbox& inbox, std::stop_token stop) {
   for (;;) {
     Request request;
     {
@@ -91,12 +83,8 @@ void LibraryList::run_job(Guarded<Exchange>& exchange, const std::function<void(
       x->pending.reset();
     }
     auto rows = build(request.inputs);
-    {
-      auto x = exchange.lock();
-      if (request.generation != x->latest) continue;  // newer inputs came meanwhile
-      x->done = Result{request.generation, std::move(request.inputs.library), std::move(rows)};
-    }
-    repaint();
+    if (request.generation != exchange.lock()->latest) continue;  // newer inputs came meanwhile
+    inbox.post(LibraryRowsFiltered{request.generation, std::move(request.inputs.library), std::move(rows)});
   }
 }
 

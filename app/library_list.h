@@ -3,7 +3,7 @@
 // they show changes: the library, the search text, the filter, the running
 // set or the update statuses. A large library is filtered by a job in the
 // background, so a keystroke in the search field never waits for it; the
-// previous rows stay on screen until the job's rows arrive.
+// previous rows stay on screen until the job's rows arrive through the inbox.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/inbox.h"
 #include "app/library_view.h"
 #include "core/guarded.h"
 #include "core/task_runner.h"
@@ -39,14 +40,16 @@ class LibraryList {
     bool operator==(const Inputs&) const = default;
   };
 
-  // `repaint` is called from the job once its rows are ready to be taken.
-  LibraryList(StartJob start_job, std::function<void()> repaint, std::size_t inline_limit = kInlineFilterLimit);
+  // The job posts its rows to `inbox`; the UI thread hands them to deliver.
+  LibraryList(StartJob start_job, std::shared_ptr<Inbox> inbox, std::size_t inline_limit = kInlineFilterLimit);
 
   // The rows for `inputs`; while a job filters for them, the previous rows.
   // `view.source` keeps whatever the rows point into alive.
   const LibraryListView& rows(Inputs inputs);
   // The same for App's current state, with its spinner and empty-library text.
   const LibraryListView& view(const App& app);
+  // Rows the job posted; those for inputs that were superseded are dropped.
+  void deliver(LibraryRowsFiltered filtered);
 
   // How often a rebuild was started; the tests read it.
   std::uint64_t rebuilds() const { return rebuilds_; }
@@ -58,26 +61,19 @@ class LibraryList {
     std::uint64_t generation = 0;
     Inputs inputs;
   };
-  struct Result {
-    std::uint64_t generation = 0;
-    std::shared_ptr<const LibrarySnapshot> library;
-    std::vector<LibraryRow> rows;
-  };
-  // Between the UI thread and the one filter job.
+  // The inputs from the UI thread to the one filter job.
   struct Exchange {
     std::uint64_t latest = 0;        // the generation worth delivering
     std::optional<Request> pending;  // the newest inputs no job has taken yet
-    std::optional<Result> done;
     bool job_running = false;
   };
 
   static std::vector<LibraryRow> build(const Inputs& inputs);
-  static void run_job(Guarded<Exchange>& exchange, const std::function<void()>& repaint, std::stop_token stop);
-  void take_result();
+  static void run_job(Guarded<Exchange>& exchange, Inbox& inbox, std::stop_token stop);
   void post(Request request);
 
   StartJob start_job_;
-  std::function<void()> repaint_;
+  std::shared_ptr<Inbox> inbox_;
   std::size_t inline_limit_;
   std::shared_ptr<Guarded<Exchange>> exchange_ = std::make_shared<Guarded<Exchange>>();
 

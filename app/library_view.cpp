@@ -41,14 +41,14 @@ std::set<std::string> running_set(const App& app) { return app.running_ids()->co
 
 std::set<std::string> ids_with_update(const App& app) {
   std::set<std::string> updates;
-  for (const auto& [id, status] : *app.update_statuses()->lock())
+  for (const auto& [id, status] : app.update_statuses())
     if (status.kind == UpdateStatus::Kind::Available) updates.insert(id);
   return updates;
 }
 
 std::optional<UpdateStatus> update_status(const App& app, const std::string& id) {
-  auto statuses = app.update_statuses()->lock();
-  if (auto it = statuses->find(id); it != statuses->end()) return it->second;
+  const auto& statuses = app.update_statuses();
+  if (auto it = statuses.find(id); it != statuses.end()) return it->second;
   return std::nullopt;
 }
 

@@ -1,11 +1,10 @@
 #pragma once
-// User notices: queued by any thread, shown one at a time for 6 seconds.
+// User notices: posted by any thread through the inbox, shown one at a time
+// for 6 seconds.
 
 #include <chrono>
 #include <string>
 #include <vector>
-
-#include "core/guarded.h"
 
 namespace ludorin {
 
@@ -14,8 +13,6 @@ struct QueuedNotice {
   bool is_error = false;
   bool operator==(const QueuedNotice&) const = default;
 };
-
-using NoticeQueue = Guarded<std::vector<QueuedNotice>>;
 
 struct Notice {
   std::string text;

@@ -15,8 +15,7 @@ std::string refusal_notice_text(const ServerInstall& work, const std::string& re
   return work.name + (work.update ? ": Update abgelehnt: " : ": Installation abgelehnt: ") + reason;
 }
 
-std::optional<std::string> install_from_server(const ServerInstall& work, DownloadManager& downloads,
-                                               NoticeQueue& notices, const std::function<void()>& repaint,
+std::optional<std::string> install_from_server(const ServerInstall& work, DownloadManager& downloads, Inbox& inbox,
                                                std::stop_token stop) {
   auto request = fetch_verified_release(parse_server_address(work.server), work.id, work.trusted_keys,
                                         [&stop] { return stop.stop_requested(); })
@@ -27,16 +26,15 @@ std::optional<std::string> install_from_server(const ServerInstall& work, Downlo
   std::optional<std::string> refusal;
   if (!request) {
     refusal = request.error().text();
-    notices.lock()->push_back({refusal_notice_text(work, *refusal), true});
+    inbox.post(QueuedNotice{refusal_notice_text(work, *refusal), true});
   } else {
     const std::string name = request->release.name;
     const std::uint64_t bytes = request->fetch_bytes();
     // Null when a job for the id became unfinished since the click (a
     // second click before this worker had queued): that job's own notice
     // stands, and nothing was queued here.
-    if (downloads.enqueue_install(std::move(*request))) notices.lock()->push_back({queued_notice_text(name, bytes), false});
+    if (downloads.enqueue_install(std::move(*request))) inbox.post(QueuedNotice{queued_notice_text(name, bytes), false});
   }
-  repaint();
   return refusal;
 }
 

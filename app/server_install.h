@@ -3,13 +3,12 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
 
-#include "app/notices.h"
+#include "app/inbox.h"
 #include "download/download_manager.h"
 
 namespace ludorin {
@@ -33,11 +32,10 @@ std::string refusal_notice_text(const ServerInstall& work, const std::string& re
 std::string queued_notice_text(const std::string& name, std::uint64_t bytes);
 
 // Fetches and verifies the release, plans the installation and queues it;
-// the outcome or the refusal goes to the notice queue. Returns the reason of
-// a refusal: the error chain.
+// the outcome or the refusal goes to the inbox as a notice. Returns the
+// reason of a refusal: the error chain.
 // A stop ends the fetches and drops the result: the window is closing.
-std::optional<std::string> install_from_server(const ServerInstall& work, DownloadManager& downloads,
-                                               NoticeQueue& notices, const std::function<void()>& repaint,
+std::optional<std::string> install_from_server(const ServerInstall& work, DownloadManager& downloads, Inbox& inbox,
                                                std::stop_token stop = {});
 
 }  // namespace ludorin

@@ -5,13 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/guarded.h"
 #include "server/catalog.h"
 
 namespace ludorin {
-
-// The last completed refresh, in the order of the servers setting.
-using CatalogList = Guarded<std::vector<ServerCatalog>>;
 
 // One server's "catalog.json", read; on failure the whole error chain.
 ServerCatalog fetch_catalog(const std::string& server, std::stop_token stop = {});

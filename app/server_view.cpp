@@ -40,7 +40,7 @@ ServerView server_view(const App& app) {
   if (config.trusted_keys.empty()) view.key_warning = kNoKeyWarning;
   const auto installed = installed_versions(app.library());
   DownloadManager& downloads = *app.downloads();
-  for (ServerCatalog& catalog : app.catalogs()) {
+  for (ServerCatalog catalog : app.catalogs()) {
     ServerBlock block;
     block.server = std::move(catalog.server);
     if (!catalog.result) {

@@ -12,16 +12,19 @@ void App::start_update_checks(std::optional<std::string> id) {
     if (e.source != EntrySource::Installed || !e.update || (id && e.id != *id)) continue;
     // Replaces any earlier status; a check still running for the id stores
     // its result too, and the last to end decides.
-    (*update_statuses_->lock())[e.id] = UpdateStatus{UpdateStatus::Kind::Checking};
+    update_statuses_[e.id] = UpdateStatus{UpdateStatus::Kind::Checking};
     UpdateCheck check{e.update->server,  e.id,         config_.trusted_keys, e.version, config_.install_dir,
                       config_.auto_install_updates, config_.keep_previous_version};
     tasks_.start("update-check", [check = std::move(check), downloads = downloads_, running = running_ids_,
-                                  statuses = update_statuses_, repaint = context_.repaint](std::stop_token stop) {
-      check_entry_update(check, *downloads, *running, *statuses, repaint, stop);
+                                  inbox = inbox_](std::stop_token stop) {
+      if (auto status = check_entry_update(check, *downloads, *running, stop))
+        inbox->post(UpdateChecked{check.id, std::move(*status)});
     });
   }
   context_.repaint();  // the spinners show at once
 }
+
+void App::take(UpdateChecked checked) { update_statuses_[checked.id] = std::move(checked.status); }
 
 void App::install_update(const std::string& id) {
   const auto status = update_status(*this, id);

@@ -25,12 +25,12 @@ bool may_install_now(const std::string& id, DownloadManager& downloads, RunningI
 
 }  // namespace
 
-void check_entry_update(const UpdateCheck& check, DownloadManager& downloads, RunningIds& running,
-                        UpdateStatusMap& statuses, const std::function<void()>& repaint, std::stop_token stop) {
+std::optional<UpdateStatus> check_entry_update(const UpdateCheck& check, DownloadManager& downloads,
+                                               RunningIds& running, std::stop_token stop) {
   auto release = fetch_verified_release(parse_server_address(check.server), check.id, check.trusted_keys,
                                         [&stop] { return stop.stop_requested(); });
   UpdateStatus status = update_status_for(check, std::move(release));
-  if (stop.stop_requested()) return;
+  if (stop.stop_requested()) return std::nullopt;
   if (status.kind == UpdateStatus::Kind::Available && check.auto_install &&
       may_install_now(check.id, downloads, running)) {
     // A release that cannot be planned stays offered; the button shows why.
@@ -38,8 +38,7 @@ void check_entry_update(const UpdateCheck& check, DownloadManager& downloads, Ru
     if (auto request = plan_install(check.install_dir, check.server, *status.release, check.keep_previous))
       downloads.enqueue_install(std::move(*request));
   }
-  (*statuses.lock())[check.id] = std::move(status);
-  repaint();
+  return status;
 }
 
 }  // namespace ludorin

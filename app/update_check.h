@@ -2,7 +2,7 @@
 // The worker behind one entry's update check.
 
 #include <filesystem>
-#include <functional>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -24,11 +24,11 @@ struct UpdateCheck {
   bool keep_previous = false;
 };
 
-// Fetches and verifies the server's release, stores the entry's new status
-// and, when automatic installation is on and neither a job of the entry is
-// unfinished nor its program running, queues the newer release. A check
-// stopped because App goes stores and queues nothing.
-void check_entry_update(const UpdateCheck& check, DownloadManager& downloads, RunningIds& running,
-                        UpdateStatusMap& statuses, const std::function<void()>& repaint, std::stop_token stop);
+// Fetches and verifies the server's release and, when automatic
+// installation is on and neither a job of the entry is unfinished nor its
+// program running, queues the newer release. Returns the entry's new
+// status; a check stopped because App goes queues nothing and returns none.
+std::optional<UpdateStatus> check_entry_update(const UpdateCheck& check, DownloadManager& downloads,
+                                               RunningIds& running, std::stop_token stop);
 
 }  // namespace ludorin

@@ -1,15 +1,9 @@
-# One static library per source folder. A folder may use only the folders
-# below it; cmake/CheckLayers.cmake fails the build on an include that
-# reaches sideways or up, so the order cannot rot.
-#
-#   app/ui, tool
-#   app
-#   download
-#   install
-#   launch, server
-#   library
-#   core
-#   platform (and the error type, core/error.h)
+# One static library per source folder. The libraries' link dependencies
+# are the one statement of the layering: a folder may include from the
+# folders its library links, directly or through them, and from nothing
+# else. ludorin_add_layer_check derives those edges after the last layer and
+# fails the build on an include outside them (cmake/CheckLayers.cmake), and
+# the configure step on a cycle, so the order cannot rot.
 #
 # Code for one system alone lives in a folder's posix/ or windows/ subfolder
 # and is built only there; the headers beside it stay the same on both.
@@ -19,53 +13,78 @@ else()
   set(LUDORIN_SYSTEM_FOLDER posix)
 endif()
 
-set(LUDORIN_LAYER_RULES
-  "platform:platform"
-  "core:core platform"
-  "library:library core platform"
-  "server:server core platform"
-  "launch:launch library core platform"
-  "install:install server library core platform"
-  "download:download install launch server library core platform"
-  "app:app download install launch server library core platform"
-  "app/ui:app/ui app download install launch server library core platform"
-  "tool:tool download install launch server library core platform")
-
-# ludorin_add_layer(<folder> [DEPENDS lower targets...] [LIBS external...])
+# ludorin_add_layer(<folder> [DEPENDS lower layer targets...] [LIBS external...]
+#                   [EXTRA_SOURCES files...] [EXCLUDE regex])
 function(ludorin_add_layer folder)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPENDS;LIBS;EXTRA_SOURCES" ${ARGN})
   string(REPLACE "/" "_" name ${folder})
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp
     ${PROJECT_SOURCE_DIR}/${folder}/${LUDORIN_SYSTEM_FOLDER}/*.cpp)
-  if(folder STREQUAL "tool")
-    list(FILTER sources EXCLUDE REGEX ".*/tool/main\\.cpp$")
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
   endif()
   add_library(ludorin_${name} STATIC ${sources} ${ARG_EXTRA_SOURCES})
   target_compile_options(ludorin_${name} PRIVATE ${LUDORIN_WARNINGS})
   target_link_libraries(ludorin_${name} PUBLIC ${ARG_DEPENDS} ${ARG_LIBS})
-  add_dependencies(ludorin_${name} ludorin_check_layers)
-  set_property(GLOBAL APPEND PROPERTY LUDORIN_LAYER_FOLDERS ${folder})
+  set_target_properties(ludorin_${name} PROPERTIES LUDORIN_LAYER_FOLDER ${folder})
+  set_property(GLOBAL APPEND PROPERTY LUDORIN_LAYER_TARGETS ludorin_${name})
 endfunction()
 
-# The check itself: re-run whenever a source or header of a layer changes.
+# The layer targets that `target` links, directly or through others.
+function(ludorin_layers_linked target out_var)
+  set(found "")
+  set(pending ${target})
+  while(pending)
+    list(POP_FRONT pending current)
+    get_target_property(links ${current} LINK_LIBRARIES)
+    foreach(dependency ${links})
+      if(TARGET ${dependency} AND NOT dependency IN_LIST found)
+        get_target_property(folder ${dependency} LUDORIN_LAYER_FOLDER)
+        if(folder)  # else an outside library
+          list(APPEND found ${dependency})
+          list(APPEND pending ${dependency})
+        endif()
+      endif()
+    endforeach()
+  endwhile()
+  set(${out_var} "${found}" PARENT_SCOPE)
+endfunction()
+
+# Call once after the last layer and its target_link_libraries. Every layer
+# waits for the check, which re-runs whenever a source or header changes.
 function(ludorin_add_layer_check)
+  get_property(targets GLOBAL PROPERTY LUDORIN_LAYER_TARGETS)
+  set(rules "")
   set(files "")
-  foreach(rule ${LUDORIN_LAYER_RULES})
-    string(REGEX REPLACE ":.*" "" folder "${rule}")
-    file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.h
-      ${PROJECT_SOURCE_DIR}/${folder}/posix/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/posix/*.h
-      ${PROJECT_SOURCE_DIR}/${folder}/windows/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/windows/*.h)
+  foreach(target ${targets})
+    get_target_property(folder ${target} LUDORIN_LAYER_FOLDER)
+    ludorin_layers_linked(${target} linked)
+    # A layer that reaches itself would let two folders include each other.
+    if(target IN_LIST linked)
+      message(FATAL_ERROR "Layering broken: the link dependencies of ${target} lead back to it")
+    endif()
+    set(below "")
+    foreach(dependency ${linked})
+      get_target_property(lower ${dependency} LUDORIN_LAYER_FOLDER)
+      string(APPEND below " ${lower}")
+    endforeach()
+    string(APPEND rules "${folder}:${folder}${below}\n")
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp
+      ${PROJECT_SOURCE_DIR}/${folder}/*.h ${PROJECT_SOURCE_DIR}/${folder}/*.hpp)
     list(APPEND files ${found})
   endforeach()
+  list(REMOVE_DUPLICATES files)
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/layers.checked)
   set(rules_file ${CMAKE_CURRENT_BINARY_DIR}/layer_rules.txt)
-  list(JOIN LUDORIN_LAYER_RULES "\n" rules)
-  file(WRITE ${rules_file} "${rules}\n")
+  file(WRITE ${rules_file} "${rules}")
   add_custom_command(
     OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -DRULES_FILE=${rules_file} -DSTAMP=${stamp}
-            -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake
-    DEPENDS ${files} ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake ${PROJECT_SOURCE_DIR}/cmake/Layers.cmake
+            -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/CheckLayers.cmake
+    DEPENDS ${files} ${rules_file} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/CheckLayers.cmake
     COMMENT "Checking that every folder includes only the folders below it")
   add_custom_target(ludorin_check_layers DEPENDS ${stamp})
+  foreach(target ${targets})
+    add_dependencies(${target} ludorin_check_layers)
+  endforeach()
 endfunction()

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "core/error.h"
+#include "platform/error.h"
 
 namespace ludorin {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/disregarded_file.h"
-#include "core/error.h"
+#include "platform/error.h"
 #include "core/guarded.h"
 #include "core/paths.h"
 

@@ -237,7 +237,7 @@ void DownloadManager::run_job(const std::shared_ptr<DownloadJob>& job, std::uint
   if (outcome.state == DownloadState::Cancelled || outcome.state == DownloadState::Done)
     remove_released_job_folder(folder);
   if (outcome.state != DownloadState::Paused) record(*job, outcome.state);
-  if (outcome.state == DownloadState::Done) installed_flag = true;
+  if (outcome.state == DownloadState::Done && options_.installed) options_.installed();
   job->set_status(std::move(outcome));
   {
     std::lock_guard slot(slot_mutex_);

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/clock.h"
-#include "core/error.h"
+#include "platform/error.h"
 #include "core/guarded.h"
 #include "core/paths.h"
 #include "core/state.h"
@@ -57,6 +57,8 @@ struct DownloadManagerOptions {
   // Starts a worker thread; null: the task runner. It reports a thread
   // that cannot be created by throwing, as std::thread does.
   std::function<void(std::string name, TaskRunner::Job)> start_thread;
+  // Called by a worker after a successful install; null: nobody is told.
+  std::function<void()> installed;
 };
 
 class DownloadManager {
@@ -105,8 +107,6 @@ class DownloadManager {
   const std::filesystem::path& downloads_dir() const { return options_.downloads_dir; }
   TransferContext transfer_context();
 
-  // Raised by a worker after a successful install; the frame loop takes it.
-  std::atomic<bool> installed_flag{false};
   // Bytes transferred by all jobs since the program started.
   std::atomic<std::uint64_t> bytes_this_run{0};
 

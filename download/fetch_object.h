@@ -1,7 +1,7 @@
 #pragma once
 #include <filesystem>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "download/download_job.h"
 #include "download/object_batch.h"
 #include "download/transfer_context.h"

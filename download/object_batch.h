@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "server/release.h"
 
 namespace ludorin {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "server/http_client.h"
 #include "server/server_address.h"
 

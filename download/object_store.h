@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "server/release.h"
 
 namespace ludorin {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "core/error.h"
+#include "platform/error.h"
 
 namespace ludorin {
 

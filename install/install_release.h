@@ -8,7 +8,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "install/plan_install.h"
 
 namespace ludorin {

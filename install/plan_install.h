@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "platform/system.h"
 #include "server/release.h"
 #include "server/server_address.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "launch/launch_status.h"
 #include "platform/process.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/entry_kind.h"
-#include "core/error.h"
+#include "platform/error.h"
 
 namespace ludorin {
 

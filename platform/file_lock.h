@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "platform/native_handle.h"
 
 namespace ludorin::platform {

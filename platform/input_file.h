@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "platform/native_handle.h"
 
 namespace ludorin::platform {

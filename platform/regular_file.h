@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/error.h"
+#include "platform/error.h"
 
 namespace ludorin::platform {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string_view>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "platform/native_handle.h"
 
 namespace ludorin::platform {

@@ -8,7 +8,7 @@
 #include <tl/expected.hpp>
 
 #include "core/entry_kind.h"
-#include "core/error.h"
+#include "platform/error.h"
 
 namespace ludorin {
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "core/clock.h"
-#include "core/error.h"
+#include "platform/error.h"
 
 namespace ludorin {
 

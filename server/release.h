@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/entry_kind.h"
-#include "core/error.h"
+#include "platform/error.h"
 #include "core/json_reader.h"
 #include "core/json_writer.h"
 

@@ -3,7 +3,7 @@
 // two release files on one file, or on a device, on the system that
 // installs them.
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "platform/system.h"
 #include "server/release.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "core/error.h"
+#include "platform/error.h"
 
 namespace ludorin {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "server/http_client.h"
 #include "server/server_address.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "platform/sha256.h"
 
 namespace ludorin {

@@ -1,11 +1,9 @@
 #pragma once
 // The result of the update check for one entry.
 
-#include <map>
 #include <memory>
 #include <string>
 
-#include "core/guarded.h"
 #include "server/release.h"
 
 namespace ludorin {
@@ -19,7 +17,5 @@ struct UpdateStatus {
   // the details panel copies the status every frame.
   std::shared_ptr<const Release> release;
 };
-
-using UpdateStatusMap = Guarded<std::map<std::string, UpdateStatus>>;
 
 }  // namespace ludorin

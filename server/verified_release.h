@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "server/release.h"
 #include "server/server_address.h"
 

@@ -7,9 +7,9 @@
 #include <ostream>
 
 #include "core/clock.h"
-#include "core/error.h"
 #include "core/error_in_german.h"
 #include "core/text.h"
+#include "platform/error.h"
 
 namespace ludorin::tool {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <filesystem>
 
-#include "core/error.h"
+#include "platform/error.h"
 
 namespace ludorin::ui {
 

@@ -1,7 +1,7 @@
 #include <string>
 #include <system_error>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "platform/os_error_words.h"
 
 namespace ludorin {

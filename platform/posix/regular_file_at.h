@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "core/error.h"
+#include "platform/error.h"
 
 namespace ludorin::platform {
 

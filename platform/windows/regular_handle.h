@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "platform/windows/unique_handle.h"
 
 namespace ludorin::platform {

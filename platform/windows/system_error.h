@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/error.h"
+#include "platform/error.h"
 
 namespace ludorin::platform {
 

@@ -156,11 +156,12 @@ TEST_F(AppFrame, OnlyTheNewestScanIsShown) {
 
 TEST_F(AppFrame, CompletedInstallClearsStatusesAndRescans) {
   auto app = make_app();
-  app->update_statuses()->lock()->emplace("a", UpdateStatus{});
-  app->downloads()->installed_flag = true;
+  app->inbox()->post(UpdateChecked{"a", UpdateStatus{}});
   app->begin_frame();
-  EXPECT_FALSE(app->downloads()->installed_flag.load());
-  EXPECT_TRUE(app->update_statuses()->lock()->empty());
+  ASSERT_EQ(app->update_statuses().size(), 1u);
+  app->inbox()->post(InstallCompleted{});
+  app->begin_frame();
+  EXPECT_TRUE(app->update_statuses().empty());
   ASSERT_TRUE(wait_until([&] { return scanner_->started() == 2; }));
   scanner_->answer(0, {entry("abandoned")});
   deliver(*app, 1, {entry("fresh")});

@@ -76,7 +76,14 @@ class InstalledActions : public ::testing::Test {
     const LibraryEntry* e = app_->find_entry("stern");
     return e ? e->version : "(fehlt)";
   }
-  std::vector<QueuedNotice> notices() { return app_->notice_queue()->copy(); }
+  // The notices posted since the last forget_notices, not yet shown.
+  std::vector<QueuedNotice> notices() {
+    auto all = app_->inbox()->notices();
+    all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(forgotten_, all.size())));
+    return all;
+  }
+  void forget_notices() { forgotten_ = app_->inbox()->notices().size(); }
+  std::size_t forgotten_ = 0;
 
   test::TempHome home_;
   test::FakeClock clock_;
@@ -177,11 +184,16 @@ TEST_F(InstalledActions, UnsafeIdsOnlyGiveAnErrorNotice) {
     app_->restore_previous_version(id);
     app_->ask_uninstall(id);
     app_->answer_uninstall(true);
-    ASSERT_TRUE(test::wait_until([&] { return !app_->being_removed(id); }));
+    // The removal posts its notice before it ends.
+    ASSERT_TRUE(test::wait_until([&] { return notices().size() == 2; }));
     EXPECT_EQ(notices(), (std::vector<QueuedNotice>{{"Unsicherer Pfad im Release: " + id, true},
                                                      {"Unsicherer Pfad im Release: " + id, true}}))
         << id;
-    app_->notice_queue()->lock()->clear();
+    ASSERT_TRUE(test::wait_until([&] {
+      app_->begin_frame();
+      return !app_->being_removed(id);
+    }));
+    forget_notices();
     EXPECT_FALSE(app_->scan_running()) << id;
   }
   EXPECT_EQ(read_text(home_.path() / "opfer" / "datei"), "bleibt");

@@ -47,6 +47,12 @@ class LibraryFilterJob : public ::testing::Test {
 
   void open_jobs() { job_gate_.open(); }
 
+  // As a frame does: first what the job posted, then the rows for `in`.
+  const LibraryListView& rows(LibraryList::Inputs in) {
+    for (InboxMessage& message : inbox_->take()) list_.deliver(std::get<LibraryRowsFiltered>(std::move(message)));
+    return list_.rows(std::move(in));
+  }
+
   static LibraryList::Inputs inputs(std::shared_ptr<const LibrarySnapshot> lib, std::string search = "") {
     return LibraryList::Inputs{std::move(lib), std::move(search), LibraryFilter::All, {}, {}};
   }
@@ -59,6 +65,10 @@ class LibraryFilterJob : public ::testing::Test {
   std::atomic<int> repaints_{0};
   std::atomic<int> jobs_started_{0};
   TaskRunner runner_;
+  std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>([this] {
+    ++repaints_;
+    if (hold_repaint_) repaint_gate_.wait();
+  });
   LibraryList list_{[this](std::string name, TaskRunner::Job job) {
                       ++jobs_started_;
                       runner_.start(std::move(name), [this, job = std::move(job)](std::stop_token stop) {
@@ -66,29 +76,25 @@ class LibraryFilterJob : public ::testing::Test {
                         job(stop);
                       });
                     },
-                    [this] {
-                      ++repaints_;
-                      if (hold_repaint_) repaint_gate_.wait();
-                    },
-                    3};
+                    inbox_, 3};
 };
 
 TEST_F(LibraryFilterJob, RowsArriveAndReplaceThePreviousOnes) {
   {
     // Only the shown rows hold this library after the scope: they must stay readable.
     const auto small = library({"Alpha", "Beta"});
-    EXPECT_EQ(names(list_.rows(inputs(small))), (Names{"Alpha", "Beta"})) << "small: filtered at once";
+    EXPECT_EQ(names(rows(inputs(small))), (Names{"Alpha", "Beta"})) << "small: filtered at once";
     EXPECT_FALSE(list_.filtering());
   }
   const auto big = library({"Alpha", "Beta", "Gamma", "Delta", "Epsilon"});
-  EXPECT_EQ(names(list_.rows(inputs(big, "ta"))), (Names{"Alpha", "Beta"})) << "the job is held: previous rows";
+  EXPECT_EQ(names(rows(inputs(big, "ta"))), (Names{"Alpha", "Beta"})) << "the job is held: previous rows";
   EXPECT_TRUE(list_.filtering());
-  EXPECT_EQ(names(list_.rows(inputs(big, "ta"))), (Names{"Alpha", "Beta"}));
+  EXPECT_EQ(names(rows(inputs(big, "ta"))), (Names{"Alpha", "Beta"}));
 
   open_jobs();
-  EXPECT_TRUE(wait_until([&] { return !list_.rows(inputs(big, "ta")).rows.empty() && !list_.filtering(); }));
-  EXPECT_EQ(names(list_.rows(inputs(big, "ta"))), (Names{"Beta", "Delta"}));
-  EXPECT_EQ(list_.rows(inputs(big, "ta")).source, big);
+  EXPECT_TRUE(wait_until([&] { return !rows(inputs(big, "ta")).rows.empty() && !list_.filtering(); }));
+  EXPECT_EQ(names(rows(inputs(big, "ta"))), (Names{"Beta", "Delta"}));
+  EXPECT_EQ(rows(inputs(big, "ta")).source, big);
   EXPECT_GE(repaints_.load(), 1) << "the job asks for the frame that shows its rows";
   EXPECT_EQ(list_.rebuilds(), 2u);
 }
@@ -96,22 +102,22 @@ TEST_F(LibraryFilterJob, RowsArriveAndReplaceThePreviousOnes) {
 TEST_F(LibraryFilterJob, KeystrokesWhileAJobRunsQueueOnlyTheNewest) {
   const auto big = library({"Sternenfeld", "Nordstern", "Sterntaler", "Mondlicht"});
   for (const char* search : {"s", "st", "ste", "ster", "stern"}) {
-    EXPECT_TRUE(list_.rows(inputs(big, search)).rows.empty()) << search << ": still the first, empty rows";
+    EXPECT_TRUE(rows(inputs(big, search)).rows.empty()) << search << ": still the first, empty rows";
   }
   EXPECT_EQ(jobs_started_.load(), 1) << "one job, not one per keystroke";
   open_jobs();
-  EXPECT_TRUE(wait_until([&] { return !list_.rows(inputs(big, "stern")).rows.empty(); }));
-  EXPECT_EQ(names(list_.rows(inputs(big, "stern"))), (Names{"Sternenfeld", "Nordstern", "Sterntaler"}));
+  EXPECT_TRUE(wait_until([&] { return !rows(inputs(big, "stern")).rows.empty(); }));
+  EXPECT_EQ(names(rows(inputs(big, "stern"))), (Names{"Sternenfeld", "Nordstern", "Sterntaler"}));
 }
 
 TEST_F(LibraryFilterJob, RowsForSupersededInputsNeverShow) {
   const auto big = library({"Alpha", "Beta", "Gamma"});
   const auto small = library({"Omega"});
-  EXPECT_TRUE(list_.rows(inputs(big)).rows.empty());
-  EXPECT_EQ(names(list_.rows(inputs(small))), Names{"Omega"});
+  EXPECT_TRUE(rows(inputs(big)).rows.empty());
+  EXPECT_EQ(names(rows(inputs(small))), Names{"Omega"});
   open_jobs();
   EXPECT_TRUE(wait_until([&] { return runner_.running() == 0; }));
-  EXPECT_EQ(names(list_.rows(inputs(small))), Names{"Omega"}) << "the big library's rows are stale";
+  EXPECT_EQ(names(rows(inputs(small))), Names{"Omega"}) << "the big library's rows are stale";
   EXPECT_FALSE(list_.filtering());
   EXPECT_EQ(repaints_.load(), 0) << "stale rows ask for no frame";
 }
@@ -120,15 +126,15 @@ TEST_F(LibraryFilterJob, ABusyJobTakesOnlyTheNewestInputsNext) {
   const auto big = library({"Alpha", "Beta", "Gamma", "Delta"});
   hold_repaint_ = true;
   open_jobs();
-  EXPECT_TRUE(list_.rows(inputs(big, "alpha")).rows.empty());
+  EXPECT_TRUE(rows(inputs(big, "alpha")).rows.empty());
   // The job has put its rows out and waits in its repaint request.
   ASSERT_TRUE(wait_until([&] { return repaints_.load() == 1; }));
-  EXPECT_EQ(names(list_.rows(inputs(big, "beta"))), Names{"Alpha"}) << "delivered before \"beta\" came";
-  EXPECT_EQ(names(list_.rows(inputs(big, "gamma"))), Names{"Alpha"});
+  EXPECT_EQ(names(rows(inputs(big, "beta"))), Names{"Alpha"}) << "delivered before \"beta\" came";
+  EXPECT_EQ(names(rows(inputs(big, "gamma"))), Names{"Alpha"});
   hold_repaint_ = false;
   repaint_gate_.open();
   EXPECT_TRUE(wait_until([&] { return runner_.running() == 0; }));
-  EXPECT_EQ(names(list_.rows(inputs(big, "gamma"))), Names{"Gamma"});
+  EXPECT_EQ(names(rows(inputs(big, "gamma"))), Names{"Gamma"});
   EXPECT_EQ(repaints_.load(), 2) << "\"beta\" was never filtered";
   EXPECT_EQ(jobs_started_.load(), 1);
 }

@@ -48,6 +48,12 @@ class LibraryListTest : public ::testing::Test {
     return out;
   }
 
+  // A worker's status as the next frame takes it.
+  void set_update_status(std::string id, UpdateStatus status) {
+    app_->inbox()->post(UpdateChecked{std::move(id), std::move(status)});
+    app_->begin_frame();
+  }
+
   test::TempHome home_;
   test::FakeClock clock_;
   std::vector<LibraryEntry> library_;
@@ -78,9 +84,9 @@ TEST_F(LibraryListTest, RowsAreRebuiltOnlyWhenWhatTheyShowChanges) {
       {"a notice", [&] { app_->notify_info("x"); app_->begin_frame(); }, false},
       {"running set", [&] { app_->running_ids()->lock()->insert("a"); }, true},
       {"update available",
-       [&] { (*app_->update_statuses()->lock())["b"] = {UpdateStatus::Kind::Available, "srv", ""}; }, true},
+       [&] { set_update_status("b", UpdateStatus{UpdateStatus::Kind::Available, "srv", ""}); }, true},
       {"another status, no update",
-       [&] { (*app_->update_statuses()->lock())["c"] = {UpdateStatus::Kind::UpToDate, "", ""}; }, false},
+       [&] { set_update_status("c", UpdateStatus{UpdateStatus::Kind::UpToDate, "", ""}); }, false},
       {"a scan starts (only the spinner changes, read live)",
        [&] { app_->start_scan(); EXPECT_TRUE(app_->library_rows().spinner); }, false},
       {"its result arrives", [&] { ASSERT_TRUE(wait_until([&] { app_->begin_frame(); return !app_->scan_running(); })); }, true},

@@ -45,6 +45,12 @@ class LibraryViewTest : public ::testing::Test {
     return out;
   }
 
+  // A worker's status as the next frame takes it.
+  void set_update_status(std::string id, UpdateStatus status) {
+    app_->inbox()->post(UpdateChecked{std::move(id), std::move(status)});
+    app_->begin_frame();
+  }
+
   TempHome home_;
   FakeClock clock_;
   std::unique_ptr<App> app_;
@@ -88,8 +94,8 @@ TEST_F(LibraryViewTest, RunningAndUpdateMarks) {
   open({entry("a", "Alpha"), entry("b", "Beta"), entry("c", "Gamma")});
   app_->running_ids()->lock()->insert("a");
   app_->running_ids()->lock()->insert("b");
-  (*app_->update_statuses()->lock())["a"] = UpdateStatus{UpdateStatus::Kind::Available, "srv", ""};
-  (*app_->update_statuses()->lock())["c"] = UpdateStatus{UpdateStatus::Kind::UpToDate, "", ""};
+  set_update_status("a", UpdateStatus{UpdateStatus::Kind::Available, "srv", ""});
+  set_update_status("c", UpdateStatus{UpdateStatus::Kind::UpToDate, "", ""});
   EXPECT_EQ(library_list_view(*app_).rows,
             (std::vector<LibraryRow>{{"a", "Alpha", "  (läuft)  (Update)"},
                                      {"b", "Beta", "  (läuft)"},

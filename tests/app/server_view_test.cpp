@@ -263,7 +263,10 @@ TEST_F(ServerTab, OneRefreshRunsAtATimeAndResultsAppearTogether) {
 
   const int repaints_waiting = repaints_;
   gate.open();
-  ASSERT_TRUE(wait_until([&] { return !app->catalog_loading(); }));
+  ASSERT_TRUE(wait_until([&] {
+    app->begin_frame();
+    return !app->catalog_loading();
+  }));
   EXPECT_GT(repaints_, repaints_waiting);
   EXPECT_EQ(requests, 1);
   v = server_view(*app);
@@ -282,7 +285,10 @@ TEST_F(ServerTab, EnteringTheTabRefreshesOnlyFromAnotherTab) {
   auto app = make_app();
   app->config().servers = {server_folder()};
   app->select_tab(Tab::Server);
-  ASSERT_TRUE(wait_until([&] { return !app->catalog_loading(); }));
+  ASSERT_TRUE(wait_until([&] {
+    app->begin_frame();
+    return !app->catalog_loading();
+  }));
   EXPECT_EQ(server_view(*app).blocks.size(), 1u);
 
   // Removed on the server; staying on the tab keeps the old result.
@@ -366,7 +372,10 @@ TEST_F(ServerTab, ARefusedInstallNamesTheEntryAndStaysInItsRow) {
     EXPECT_TRUE(notice->text.starts_with(c.notice)) << notice->text;
     EXPECT_TRUE(app->downloads()->jobs().empty());
     const std::string reason = c.notice.substr(c.notice.find("abgelehnt: ") + 11);
-    ASSERT_TRUE(wait_until([&] { return app->install_refusal(server_folder(), c.id).has_value(); }));
+    ASSERT_TRUE(wait_until([&] {
+      app->begin_frame();
+      return app->install_refusal(server_folder(), c.id).has_value();
+    }));
     EXPECT_TRUE(app->install_refusal(server_folder(), c.id)->starts_with(reason));
     if (std::string(c.id) == "demo") {
       const auto rows = server_view(*app).blocks.at(0).rows;

@@ -56,7 +56,14 @@ class Settings : public ::testing::Test {
 
   SettingsForm& form() { return app_->settings_form(); }
   Config& draft() { return app_->settings_form().draft; }
-  std::vector<QueuedNotice> notices() { return app_->notice_queue()->copy(); }
+  // The notices posted since the last forget_notices, not yet shown.
+  std::vector<QueuedNotice> notices() {
+    auto all = app_->inbox()->notices();
+    all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(forgotten_, all.size())));
+    return all;
+  }
+  void forget_notices() { forgotten_ = app_->inbox()->notices().size(); }
+  std::size_t forgotten_ = 0;
   // Waits for the scan a save started and returns its configuration.
   Config next_scan(std::size_t before) {
     EXPECT_TRUE(wait_until([&] { return scans_->size() > before; }));
@@ -336,7 +343,7 @@ TEST_F(Settings, FoldersThatAreNoFullPathsAreNotSaved) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    app_->notice_queue()->lock()->clear();
+    forget_notices();
     draft() = app_->config();
     draft().install_dir = c.install_dir;
     draft().library_dirs = c.library_dirs;

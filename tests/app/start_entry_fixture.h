@@ -41,7 +41,7 @@ class StartEntryTest : public ::testing::Test {
     app_ = std::make_unique<App>(AppContext{home_.data_dir(), [s = signal_] { s->notify(); }, &clock_});
   }
 
-  std::vector<QueuedNotice> notices() { return app_->notice_queue()->copy(); }
+  std::vector<QueuedNotice> notices() { return app_->inbox()->notices(); }
   PlayStats stats(const std::string& id) {
     auto state = app_->shared_state()->lock();
     auto it = state->play.find(id);

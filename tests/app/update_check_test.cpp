@@ -190,13 +190,13 @@ TEST_F(UpdateCheckTest, StartupCheckCoversOnlyInstalledEntriesWithAServer) {
   EXPECT_EQ(row.text, "Version 1.0.1 verfügbar");
   EXPECT_EQ(row.notes, "Neue Level.");
   EXPECT_EQ(ids_with_update(*app), std::set<std::string>{"demo"});
-  const auto statuses = app->update_statuses()->copy();
+  const auto statuses = app->update_statuses();
   EXPECT_EQ(statuses.size(), 1u);
   EXPECT_EQ(statuses.at("demo").server, server_folder());
 
   // "Nach Updates suchen" on an entry without a server does nothing.
   app->start_update_checks("ohne");
-  EXPECT_EQ(app->update_statuses()->copy().size(), 1u);
+  EXPECT_EQ(app->update_statuses().size(), 1u);
   app->select_entry("ohne");
   const auto v = details_view(*app);
   ASSERT_TRUE(v && v->update_row);
@@ -219,7 +219,7 @@ TEST_F(UpdateCheckTest, AutomaticInstallQueuesTheNewerRelease) {
   EXPECT_EQ(test::read_text(home_.path() / "games" / "demo" / "bin" / "spiel"), "programm 1.0.1");
   // The frame that sees the install clears every status.
   app->begin_frame();
-  EXPECT_TRUE(app->update_statuses()->copy().empty());
+  EXPECT_TRUE(app->update_statuses().empty());
 }
 
 TEST_F(UpdateCheckTest, AutomaticInstallWaitsWhileTheProgramRuns) {
@@ -322,9 +322,15 @@ TEST_F(UpdateCheckTest, TheCheckThatEndsLastDecides) {
   EXPECT_EQ(v->update_row->text, "Suche nach Updates …");
 
   app->start_update_checks("demo");  // pressed again while the first waits
-  ASSERT_TRUE(wait_until([&] { return update_status(*app, "demo")->kind == Kind::Available; }));
+  auto status_comes = [&](Kind kind) {
+    return wait_until([&] {
+      app->begin_frame();
+      return update_status(*app, "demo")->kind == kind;
+    });
+  };
+  ASSERT_TRUE(status_comes(Kind::Available));
   gate.open();
-  ASSERT_TRUE(wait_until([&] { return update_status(*app, "demo")->kind == Kind::CheckFailed; }));
+  ASSERT_TRUE(status_comes(Kind::CheckFailed));
   EXPECT_EQ(update_status(*app, "demo")->error, http.base_url() + "/demo/latest.json: http status: 404");
 }
 

@@ -96,6 +96,7 @@ class DownloadQueue : public ::testing::Test {
     extra.state_file = data;
     extra.installer = installer.function();
     extra.downloads_dir = downloads;
+    extra.installed = [this] { ++installs_reported; };
     manager = std::make_unique<DownloadManager>(state, running, [this] { ++repaints; }, tasks, std::move(extra));
   }
   void SetUp() override { make_manager(); }
@@ -124,6 +125,7 @@ class DownloadQueue : public ::testing::Test {
   RunningIds running;
   FakeInstaller installer;
   std::atomic<int> repaints{0};
+  std::atomic<int> installs_reported{0};
   TaskRunner tasks;
   std::unique_ptr<DownloadManager> manager;
 };
@@ -141,7 +143,7 @@ TEST_F(DownloadQueue, FetchesInstallsRecordsAndCleansUp) {
   EXPECT_EQ(job->done_bytes.load(), 103'000u);
   EXPECT_EQ(manager->bytes_this_run.load(), 103'000u);
   EXPECT_FALSE(fs::exists(folder_of("spiel")));
-  EXPECT_TRUE(manager->installed_flag.load());
+  EXPECT_EQ(installs_reported.load(), 1);
   EXPECT_EQ(job->speed(), 0.0);
   const auto records = history();
   ASSERT_EQ(records.size(), 1u);
@@ -179,6 +181,7 @@ TEST_F(DownloadQueue, AFailedRunKeepsTheObjectsItFinishedUnderTheirNames) {
   fs::remove(server_dir / "spiel" / "objects" / request.fetch_list[1].sha256);
   auto job = manager->enqueue_install(std::move(request));
   ASSERT_TRUE(reaches(job, DownloadState::Failed));
+  EXPECT_EQ(installs_reported.load(), 0);
   EXPECT_EQ(test::read_text(object_path(folder_of("spiel"), first)), a);
   EXPECT_FALSE(fs::exists(partial_path(folder_of("spiel"), first)));
 }

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "core/error.h"
+#include "platform/error.h"
 
 namespace ludorin {
 namespace {

@@ -120,7 +120,7 @@ TEST_F(WholeWay, FromTheServerToAStartedGameAndBack) {
   app.select_tab(Tab::Library);
   app.select_entry("demo");
   start_and_wait(app, "1.0");
-  ASSERT_TRUE(app.notice_queue()->copy().empty()) << app.notice_queue()->copy().front().text;
+  ASSERT_TRUE(app.inbox()->notices().empty()) << app.inbox()->notices().front().text;
   EXPECT_EQ(app.shared_state()->lock()->play.at("demo").launches, 1u);
 
   // A second version: "Nach Updates suchen", then "Update installieren".
@@ -169,7 +169,7 @@ TEST_F(WholeWay, FromTheServerToAStartedGameAndBack) {
   // No error notice on the whole way.
   app.begin_frame();
   EXPECT_EQ(first_error_, "");
-  EXPECT_TRUE(app.notice_queue()->copy().empty());
+  EXPECT_TRUE(app.inbox()->notices().empty());
 }
 
 }  // namespace

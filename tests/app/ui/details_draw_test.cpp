@@ -57,6 +57,12 @@ class DetailsDraw : public ::testing::Test {
     return w != nullptr && w->Active;
   }
 
+  // A worker's status as the next frame takes it.
+  void set_update_status(std::string id, UpdateStatus status) {
+    app_->inbox()->post(UpdateChecked{std::move(id), std::move(status)});
+    app_->begin_frame();
+  }
+
   ui::HeadlessContext imgui_;
   test::TempHome home_;
   test::FakeClock clock_;
@@ -113,23 +119,23 @@ TEST_F(DetailsDraw, TheUpdateRowForEachStatus) {
   const int without = frame();
   EXPECT_FALSE(colours().contains(light_red));
 
-  (*app_->update_statuses()->lock())["stern"] = UpdateStatus{Kind::Checking};
+  set_update_status("stern", UpdateStatus{Kind::Checking});
   (void)app_->take_wake_deadline();
   frame();
   EXPECT_TRUE(app_->take_wake_deadline());  // the spinner keeps turning
 
-  (*app_->update_statuses()->lock())["stern"] = UpdateStatus{Kind::UpToDate};
+  set_update_status("stern", UpdateStatus{Kind::UpToDate});
   EXPECT_GT(frame(), without);
 
   // The version, the install button and the notes below the row.
-  (*app_->update_statuses()->lock())["stern"] = offer(release);
+  set_update_status("stern", offer(release));
   const int available = frame();
   EXPECT_GT(available, without);
   release.notes.clear();
-  (*app_->update_statuses()->lock())["stern"] = offer(release);
+  set_update_status("stern", offer(release));
   EXPECT_LT(frame(), available);
 
-  (*app_->update_statuses()->lock())["stern"] = UpdateStatus{Kind::CheckFailed, "", "Server nicht erreichbar"};
+  set_update_status("stern", UpdateStatus{Kind::CheckFailed, "", "Server nicht erreichbar"});
   frame();
   EXPECT_TRUE(colours().contains(light_red));
 }

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "core/error.h"
+#include "platform/error.h"
 
 namespace ludorin::test {
 
