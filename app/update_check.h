@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -22,6 +23,10 @@ struct UpdateCheck {
   std::filesystem::path install_dir;
   bool auto_install = false;
   bool keep_previous = false;
+  // Where the newest signed releases seen are kept; none: not remembered.
+  std::optional<DataDir> memory;
+  std::uint64_t now = 0;         // seconds since 1970, for the stale warning
+  std::uint64_t stale_days = 0;  // 0: no stale warning
 };
 
 // Fetches and verifies the server's release, stores the entry's new status

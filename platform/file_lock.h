@@ -17,6 +17,9 @@ class FileLock {
   // waiting. Nullopt when another holder has it, in this process or
   // another; errors carry the system's description only.
   static Result<std::optional<FileLock>> try_lock(const std::filesystem::path& path);
+  // The same, waiting for another holder to let go: for locks that are
+  // only ever held for a short read and write.
+  static Result<FileLock> lock(const std::filesystem::path& path);
 
   FileLock(FileLock&& other) noexcept;
   FileLock& operator=(FileLock&&) = delete;

@@ -10,7 +10,9 @@
 
 namespace ludorin::platform {
 
-Result<std::optional<FileLock>> FileLock::try_lock(const std::filesystem::path& path) {
+namespace {
+
+Result<UniqueHandle> open_lock_file(const std::filesystem::path& path) {
   // A link at the name is opened as itself and refused, never followed.
   UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
@@ -20,6 +22,23 @@ Result<std::optional<FileLock>> FileLock::try_lock(const std::filesystem::path& 
   if (::GetFileInformationByHandleEx(file.get(), FileAttributeTagInfo, &tag, sizeof tag) &&
       (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
     return fail(system_error_text(ERROR_CANT_ACCESS_FILE));
+  return file;
+}
+
+}  // namespace
+
+Result<FileLock> FileLock::lock(const std::filesystem::path& path) {
+  auto file = open_lock_file(path);
+  if (!file) return fail(file.error());
+  OVERLAPPED whole{};
+  if (!::LockFileEx(file->get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) return fail_last_error();
+  return FileLock(reinterpret_cast<NativeHandle>(file->release()));
+}
+
+Result<std::optional<FileLock>> FileLock::try_lock(const std::filesystem::path& path) {
+  auto opened = open_lock_file(path);
+  if (!opened) return fail(opened.error());
+  UniqueHandle file = std::move(*opened);
   // The lock belongs to the handle: a second open in the same process
   // conflicts like another process does.
   OVERLAPPED whole{};
