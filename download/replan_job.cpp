@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "server/releases_seen.h"
 #include "server/verified_release.h"
+#include "server/version_order.h"
 
 namespace ludorin {
 
@@ -14,6 +16,10 @@ Result<Replanned> replan_from_server(const InstallRequest& stub, const std::vect
                                      const std::function<bool()>& abort) {
   auto release = fetch_verified_release(stub.server, stub.release.id, keys, abort);
   if (!release) return fail(release.error());
+  // A server that serves less than it did when the job was queued is not
+  // followed back.
+  if (compare_versions(release->version, stub.release.version) == std::strong_ordering::less)
+    return fail(older_release_text(release->version));
   auto request = plan_install(stub.install_dir, stub.server_text, *release, stub.keep_previous);
   if (!request) return fail(request.error());
   Replanned out{std::move(*request)};

@@ -23,7 +23,8 @@ using Replanner = std::function<Result<Replanned>(const InstallRequest& stub, co
 
 // Fetches and verifies the release the stub names from its server and plans
 // it; when the server no longer offers the queued version, plans the
-// current one and says so in the note.
+// current one and says so in the note. An older one than queued is refused
+// ("Server liefert eine ältere Version als zuvor ({version})").
 Result<Replanned> replan_from_server(const InstallRequest& stub, const std::vector<std::string>& keys,
                                      const std::function<bool()>& abort);
 

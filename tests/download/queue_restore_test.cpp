@@ -125,6 +125,17 @@ TEST_F(QueueRestore, AVersionGoneFromTheServerInstallsTheCurrentOneAndSaysSo) {
   EXPECT_EQ(run->state.lock()->history.back().name, "Demo 1.1");
 }
 
+TEST_F(QueueRestore, AServerServingLessThanWasQueuedIsNotFollowedBack) {
+  server.publish("demo", "0.9", {{"bin/a", a}});
+  ASSERT_TRUE(write_queue(data, {"demo"}, {record("demo", "1.0", QueuedState::Waiting)}));
+  auto run = start_run();
+  run->manager->restore_queue();
+  const auto jobs = run->manager->jobs();
+  ASSERT_TRUE(reaches(jobs[0], DownloadState::Failed));
+  EXPECT_EQ(jobs[0]->status().message, "Server liefert eine ältere Version als zuvor (0.9)");
+  EXPECT_FALSE(fs::exists(games / "demo"));
+}
+
 TEST_F(QueueRestore, PausedStaysPausedAndFailedKeepsItsErrorUntilTriedAgain) {
   server.publish("demo", "1.0", {{"bin/a", a}});
   server.publish("zwei", "2.0", {{"bin/c", c}});
