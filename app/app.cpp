@@ -10,6 +10,19 @@
 
 namespace ludorin {
 
+namespace {
+
+// Installed versions by id: what a rescan compares to drop update statuses
+// that no longer fit.
+std::map<std::string, std::string> installed_versions(const std::vector<LibraryEntry>& entries) {
+  std::map<std::string, std::string> out;
+  for (const LibraryEntry& e : entries)
+    if (e.source == EntrySource::Installed) out.emplace(e.id, e.version);
+  return out;
+}
+
+}  // namespace
+
 App::App(AppContext context)
     : context_(std::move(context)),
       data_dir_(context_.data_dir),
@@ -25,8 +38,13 @@ App::App(AppContext context)
       *state_, *running_ids_, context_.repaint, tasks_,
       DownloadManagerOptions{.clock = context_.clock, .state_file = data_dir_, .downloads_dir = data_dir_.downloads_path(),
                              .running_dir = data_dir_.running_path(),
-                             .installed = [inbox = inbox_] { inbox->post(InstallCompleted{}); }});
+                             .installed = [inbox = inbox_] { inbox->post(InstallCompleted{}); },
+                             .queue_file = data_dir_});
   apply_download_settings();
+  // The jobs the last run left unfinished; an unreadable queue file is kept
+  // as ".broken" and the queue starts empty.
+  (void)downloads_->restore_queue();
+  follow_running_plays();
   settings_form_.draft = config_;
   if (auto text = startup_notice(config.problem, state.problem)) notify_error(std::move(*text));
   last_sample_time_ = clock().mono();
@@ -61,6 +79,9 @@ void App::start_scan() {
 void App::take(ScanFinished scan) {
   if (scan.scan != scan_waiting_) return;
   const bool was_empty = library().empty();
+  // Whoever installed, updated, rolled back or removed a version meanwhile
+  // (ludorin-tool too), its entry's status no longer fits.
+  if (!was_empty) drop_changed_statuses(update_statuses_, installed_versions(library()), installed_versions(scan.entries));
   set_library(std::move(scan.entries));
   scan_waiting_.reset();
   if (was_empty && config_.check_updates_on_start) start_update_checks();
@@ -157,6 +178,7 @@ void App::sample_throughput() {
 
 void App::apply_download_settings() {
   downloads_->apply_download_settings(saturating_mul(config_.speed_limit_kib, 1024), config_.max_parallel_downloads);
+  downloads_->set_trusted_keys(config_.trusted_keys);
 }
 
 // --- update checks and catalogs ------------------------------------------------

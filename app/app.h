@@ -99,6 +99,9 @@ class App {
   const std::shared_ptr<const LibrarySnapshot>& library_snapshot() const { return library_; }
   const LibraryEntry* find_entry(const std::string& id) const;
   void start_entry(const LibraryEntry& entry);
+  // Programs whose watchers a window before this one started: running
+  // again, and their time counted when they end.
+  void follow_running_plays();
   void open_folder(const LibraryEntry& entry);
   // "Aus Bibliothek entfernen" of a hand-added program.
   void remove_manual_entry(const std::string& id);

@@ -23,7 +23,7 @@ void App::request_cancel(const std::shared_ptr<DownloadJob>& job) {
     cancel_job(job);
     return;
   }
-  cancel_question_ = CancelQuestion{job, job->name};
+  cancel_question_ = CancelQuestion{job, job->name()};
   // The question opens over the list: a second click of a double click
   // must not answer it.
   hold_back_double_click();

@@ -5,9 +5,11 @@
 
 #include "app/app.h"
 #include "app/library_view.h"
+#include "launch/play_results.h"
 #include "launch/play_session.h"
 #include "launch/running_mark.h"
 #include "platform/file_manager.h"
+#include "platform/process_watch.h"
 
 namespace ludorin {
 
@@ -31,11 +33,32 @@ void App::start_entry(const LibraryEntry& entry) {
   running_ids_->lock()->insert(entry.id);
   record_start_saved(*state_, data_dir_, entry.id, clock().unix_seconds());
   context_.repaint();  // "Läuft …" and the running mark show at once
+  // The watcher counts the time also when this window is gone; without it
+  // (not installed beside the program) the window waits itself.
+  const auto self = platform::own_executable();
+  auto watcher = self ? start_watcher(watcher_beside(*self), data_dir_, entry.id, *process, clock())
+                      : Result<platform::Process>(fail(self.error()));
+  if (watcher) {
+    tasks_.start("wait-" + std::to_string(process->pid()),
+                 [program = *process, watcher = *watcher,
+                  follow = PlayFollow{entry.id, data_dir_, running_ids_, state_, context_.repaint}](
+                     std::stop_token stop) { follow_started_play(program, watcher, follow, stop); });
+    return;
+  }
   PlaySession session{*process,         entry.id,       started,
                       running_ids_,     state_,         data_dir_,
                       context_.repaint, context_.clock, take_running_mark(data_dir_.running_path(), entry.id)};
   tasks_.start("wait-" + std::to_string(process->pid()),
                [session](std::stop_token stop) { wait_for_exit(session, stop); });
+}
+
+void App::follow_running_plays() {
+  for (RunningPlay& play : settle_plays(data_dir_, *state_)) {
+    running_ids_->lock()->insert(play.id);
+    tasks_.start("follow-" + play.name,
+                 [play, follow = PlayFollow{play.id, data_dir_, running_ids_, state_, context_.repaint}](
+                     std::stop_token stop) { follow_running_play(play, follow, stop); });
+  }
 }
 
 void App::open_folder(const LibraryEntry& entry) {

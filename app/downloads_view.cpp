@@ -45,7 +45,7 @@ std::string details_line(const DownloadJob& job, DownloadState state, std::uint6
       out += std::string(kPieceSeparator) + "noch " + format_duration(remaining_seconds(left, speed));
     }
   }
-  const std::uint64_t full = full_build_bytes(job.request);
+  const std::uint64_t full = full_build_bytes(*job.request());
   if (job.total_bytes < full)
     out += std::string(kPieceSeparator) + "Delta: " + format_size(job.total_bytes) + " statt " + format_size(full);
   return out;
@@ -87,7 +87,7 @@ std::vector<JobButton> job_buttons(DownloadState state) {
 JobBlock job_block(std::shared_ptr<DownloadJob> job, const JobStatus& status, std::uint64_t done_bytes,
                    double speed) {
   JobBlock block;
-  block.name = printable(job->name);
+  block.name = printable(job->name());
   block.state = status.state;
   block.state_label = download_state_label(status);
   block.buttons = job_buttons(status.state);
@@ -95,6 +95,9 @@ JobBlock job_block(std::shared_ptr<DownloadJob> job, const JobStatus& status, st
   block.fraction = total == 0 ? 1.0f : std::min(1.0f, static_cast<float>(static_cast<double>(done_bytes) / total));
   block.progress_label = std::to_string(whole_percent(done_bytes, total)) + "%";
   block.details = details_line(*job, status.state, done_bytes, speed);
+  // Another version than was queued, say: said where the job's figures are.
+  if (const std::string note = job->note(); !note.empty())
+    block.details = printable(note) + (block.details.empty() ? "" : std::string(kPieceSeparator) + block.details);
   block.job = std::move(job);
   return block;
 }

@@ -13,8 +13,11 @@ void App::start_update_checks(std::optional<std::string> id) {
     // Replaces any earlier status; a check still running for the id stores
     // its result too, and the last to end decides.
     update_statuses_[e.id] = UpdateStatus{UpdateStatus::Kind::Checking};
-    UpdateCheck check{e.update->server,  e.id,         config_.trusted_keys, e.version, config_.install_dir,
-                      config_.auto_install_updates, config_.keep_previous_version};
+    UpdateCheck check{e.update->server,           e.id,
+                      config_.trusted_keys,       e.version,
+                      config_.install_dir,        config_.auto_install_updates,
+                      config_.keep_previous_version, data_dir_,
+                      clock().unix_seconds(),     config_.stale_release_days};
     tasks_.start("update-check", [check = std::move(check), downloads = downloads_, running = running_ids_,
                                   inbox = inbox_](std::stop_token stop) {
       if (auto status = check_entry_update(check, *downloads, *running, stop))

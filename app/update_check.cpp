@@ -3,19 +3,10 @@
 #include "install/plan_install.h"
 #include "server/server_address.h"
 #include "server/verified_release.h"
-#include "server/version_order.h"
 
 namespace ludorin {
 
 namespace {
-
-UpdateStatus update_status_for(const UpdateCheck& check, Result<Release> release) {
-  if (!release) return {UpdateStatus::Kind::CheckFailed, "", release.error().text()};
-  // Equal or older: no downgrade is offered.
-  if (compare_versions(release->version, check.installed_version) != std::strong_ordering::greater)
-    return {UpdateStatus::Kind::UpToDate};
-  return {UpdateStatus::Kind::Available, check.server, "", std::make_shared<const Release>(std::move(*release))};
-}
 
 // Each shared set is asked under its own lock, one after the other.
 bool may_install_now(const std::string& id, DownloadManager& downloads, RunningIds& running) {
@@ -29,7 +20,9 @@ std::optional<UpdateStatus> check_entry_update(const UpdateCheck& check, Downloa
                                                RunningIds& running, std::stop_token stop) {
   auto release = fetch_verified_release(parse_server_address(check.server), check.id, check.trusted_keys,
                                         [&stop] { return stop.stop_requested(); });
-  UpdateStatus status = update_status_for(check, std::move(release));
+  const UpdateJudgement judgement{check.server, check.installed_version,
+                                  check.memory ? &*check.memory : nullptr, check.now, check.stale_days};
+  UpdateStatus status = judge_update(judgement, std::move(release));
   if (stop.stop_requested()) return std::nullopt;
   if (status.kind == UpdateStatus::Kind::Available && check.auto_install &&
       may_install_now(check.id, downloads, running)) {

@@ -22,6 +22,10 @@ struct UpdateCheck {
   std::filesystem::path install_dir;
   bool auto_install = false;
   bool keep_previous = false;
+  // Where the newest signed releases seen are kept; none: not remembered.
+  std::optional<DataDir> memory;
+  std::uint64_t now = 0;         // seconds since 1970, for the stale warning
+  std::uint64_t stale_days = 0;  // 0: no stale warning
 };
 
 // Fetches and verifies the server's release and, when automatic

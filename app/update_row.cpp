@@ -26,6 +26,15 @@ UpdateRow update_row(const std::optional<UpdateStatus>& status, bool busy) {
       row.text = "Update-Prüfung fehlgeschlagen: " + printable(error_in_german(status->error));
       row.colour = kNoticeErrorColour;
       break;
+    case UpdateStatus::Kind::OlderThanSeen:
+      row.text = status->error;
+      row.colour = kNoticeErrorColour;
+      break;
+  }
+  // A server that may be stuck is said beside whatever it answered.
+  if (!status->warning.empty()) {
+    row.text += (row.text.empty() ? "" : " – ") + status->warning;
+    row.colour = kNoticeErrorColour;
   }
   return row;
 }

@@ -64,7 +64,7 @@ endforeach()
 add_custom_target(ludorin_package_files ALL
   DEPENDS ${icon_pngs} ${out}/ludorin.1.gz ${out}/ludorin-tool.1.gz ${out}/ludorin-tool ${out}/changelog.gz)
 
-install(TARGETS ludorin ludorin-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS ludorin ludorin-tool ludorin-watch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${pkg}/ludorin.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${pkg}/linux/de.ludorin.Ludorin.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${out}/de.ludorin.Ludorin.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

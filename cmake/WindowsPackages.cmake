@@ -7,17 +7,18 @@ find_program(ZIP zip REQUIRED)
 
 set(out ${PROJECT_BINARY_DIR}/packaging)
 set(stage ${out}/stage/ludorin)
-set(staged ${stage}/ludorin.exe ${stage}/ludorin-tool.exe ${stage}/LIESMICH.txt ${stage}/Anleitung.md)
+set(staged ${stage}/ludorin.exe ${stage}/ludorin-tool.exe ${stage}/ludorin-watch.exe ${stage}/LIESMICH.txt ${stage}/Anleitung.md)
 add_custom_command(OUTPUT ${staged}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}
   COMMAND ${MINGW_STRIP} -o ${stage}/ludorin.exe $<TARGET_FILE:ludorin>
   COMMAND ${MINGW_STRIP} -o ${stage}/ludorin-tool.exe $<TARGET_FILE:ludorin-tool>
+  COMMAND ${MINGW_STRIP} -o ${stage}/ludorin-watch.exe $<TARGET_FILE:ludorin-watch>
   COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/packaging/windows/LIESMICH.txt -DOUT=${stage}/LIESMICH.txt
           -P ${PROJECT_SOURCE_DIR}/cmake/CrLf.cmake
   COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/docs/anleitung.md -DOUT=${stage}/Anleitung.md
           -P ${PROJECT_SOURCE_DIR}/cmake/CrLf.cmake
-  DEPENDS ludorin ludorin-tool ${PROJECT_SOURCE_DIR}/packaging/windows/LIESMICH.txt
+  DEPENDS ludorin ludorin-tool ludorin-watch ${PROJECT_SOURCE_DIR}/packaging/windows/LIESMICH.txt
           ${PROJECT_SOURCE_DIR}/docs/anleitung.md ${PROJECT_SOURCE_DIR}/cmake/CrLf.cmake
   COMMENT "Staging the Windows programs"
   VERBATIM)

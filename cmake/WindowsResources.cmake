@@ -34,3 +34,4 @@ endfunction()
 
 ludorin_windows_resources(ludorin "Ludorin")
 ludorin_windows_resources(ludorin-tool "Ludorin-Werkzeug für Herausgeber und Skripte")
+ludorin_windows_resources(ludorin-watch "Ludorin-Spielzeitzähler")

@@ -247,6 +247,7 @@ Result<Config> parse_config(std::string_view text, const fs::path& data_dir) {
     else if (k == "trusted_keys") ok = read(value, config.trusted_keys);
     else if (k == "manual_entries") ok = read(value, config.manual_entries);
     else if (k == "scan_depth") ok = read(value, config.scan_depth);
+    else if (k == "stale_release_days") ok = read(value, config.stale_release_days);
     if (!ok) return fail(fmt::format("ungültiger Wert bei {}", k));
   }
   return config;
@@ -281,6 +282,8 @@ Result<std::string> render_config(const Config& c) {
   r.array("trusted_keys", c.trusted_keys, str);
   if (c.manual_entries.empty()) r.text += "manual_entries = []\n";
   r.number("scan_depth", c.scan_depth);
+  // Written only when set: the warning is off by default.
+  if (c.stale_release_days != 0) r.number("stale_release_days", c.stale_release_days);
   for (const ManualEntry& e : c.manual_entries) {
     r.text += "\n[[manual_entries]]\n";
     r.string("id", e.id);

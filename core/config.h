@@ -44,6 +44,9 @@ struct Config {
   std::vector<std::string> trusted_keys;
   std::vector<ManualEntry> manual_entries;
   std::uint64_t scan_depth = 3;
+  // Days after which a server's newest release counts as old enough to
+  // warn that the server may be stuck; 0: never.
+  std::uint64_t stale_release_days = 0;
 
   bool operator==(const Config&) const = default;
 };

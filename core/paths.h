@@ -34,6 +34,12 @@ class DataDir {
   // One lock file per entry whose started program runs, held by the
   // process that waits for it, so another process (ludorin-tool) sees it.
   std::filesystem::path running_path() const { return root_ / "running"; }
+  // The download queue's unfinished jobs, and the lock that every process
+  // takes around its read and write of them.
+  std::filesystem::path queue_path() const { return root_ / "queue.json"; }
+  std::filesystem::path queue_lock_path() const { return root_ / "queue.lock"; }
+  // The newest signed release seen per server and id.
+  std::filesystem::path releases_seen_path() const { return root_ / "releases_seen.json"; }
 
   DisregardedFile& disregarded_config() const { return marks_->config; }
   DisregardedFile& disregarded_state() const { return marks_->state; }
@@ -51,6 +57,8 @@ class DataDir {
     std::lock_guard lock(marks_->state_text_mutex);
     marks_->state_text = std::move(text);
   }
+  DisregardedFile& disregarded_queue() const { return marks_->queue; }
+  DisregardedFile& disregarded_releases_seen() const { return marks_->releases_seen; }
 
  private:
   struct Marks {
@@ -58,6 +66,8 @@ class DataDir {
     DisregardedFile state;
     std::mutex state_text_mutex;
     std::string state_text;
+    DisregardedFile queue;
+    DisregardedFile releases_seen;
   };
   std::filesystem::path root_;
   std::shared_ptr<Marks> marks_;

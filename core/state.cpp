@@ -103,17 +103,21 @@ class DownloadRecordReader final : public json::RecordReader<DownloadRecord> {
 
 class StateReader final : public json::RecordReader<State> {
  public:
-  StateReader() : RecordReader("struct State", {{"play", false}, {"total_downloaded", false}, {"history", false}}) {}
+  StateReader()
+      : RecordReader("struct State",
+                     {{"play", false}, {"total_downloaded", false}, {"history", false}, {"counted_plays", false}}) {}
 
  private:
   json::Sink& field(std::size_t index, State& state) override {
     switch (index) {
       case 0: return play_.into(state.play);
       case 1: return total_.into(state.total_downloaded);
-      default: return history_.into(state.history);
+      case 2: return history_.into(state.history);
+      default: return counted_.into(state.counted_plays);
     }
   }
   PlayReader play_;
+  json::StringArrayReader counted_;
   json::U64Reader total_;
   json::ArrayReader<DownloadRecord, DownloadRecordReader> history_;
 };
@@ -164,6 +168,8 @@ std::string render_state(const State& state) {
     w.end_object();
   }
   w.end_array();
+  // Only while a play record is on its way out.
+  if (!state.counted_plays.empty()) w.field("counted_plays", state.counted_plays);
   w.end_object();
   return w.text();
 }

@@ -41,6 +41,10 @@ struct State {
   std::unordered_map<std::string, PlayStats> play;
   std::uint64_t total_downloaded = 0;
   std::vector<DownloadRecord> history;  // oldest first, at most kHistoryLimit
+  // Play records (by file name) whose time is in `play` already but whose
+  // file may not be removed yet: a crash between the two never counts a
+  // run twice.
+  std::vector<std::string> counted_plays;
 
   bool operator==(const State&) const = default;
 };

@@ -6,19 +6,59 @@ namespace ludorin {
 
 DownloadJob::DownloadJob(std::string id, std::string name, InstallRequest request, std::uint64_t number)
     : id(std::move(id)),
-      name(std::move(name)),
-      request(std::move(request)),
       number(number),
-      total_bytes(this->request.fetch_bytes()) {}
+      total_bytes(request.fetch_bytes()),
+      name_(std::move(name)),
+      request_(std::make_shared<const InstallRequest>(std::move(request))) {}
 
-// Members are built in declaration order: id and name before the request
-// they are read from is moved in.
+// Members are built in declaration order: everything read from the request
+// before it is moved in.
 DownloadJob::DownloadJob(InstallRequest request, std::uint64_t number)
     : id(request.release.id),
-      name(request.release.name + " " + request.release.version),
-      request(std::move(request)),
       number(number),
-      total_bytes(this->request.fetch_bytes()) {}
+      total_bytes(request.fetch_bytes()),
+      name_(request.release.name + " " + request.release.version),
+      request_(std::make_shared<const InstallRequest>(std::move(request))) {}
+
+std::shared_ptr<DownloadJob> DownloadJob::unplanned(InstallRequest stub, std::uint64_t number) {
+  stub.fetch_list.clear();
+  auto job = std::make_shared<DownloadJob>(std::move(stub), number);
+  job->planned_ = false;
+  return job;
+}
+
+std::string DownloadJob::name() const {
+  std::lock_guard lock(plan_mutex_);
+  return name_;
+}
+
+std::shared_ptr<const InstallRequest> DownloadJob::request() const {
+  std::lock_guard lock(plan_mutex_);
+  return request_;
+}
+
+bool DownloadJob::planned() const {
+  std::lock_guard lock(plan_mutex_);
+  return planned_;
+}
+
+std::string DownloadJob::note() const {
+  std::lock_guard lock(plan_mutex_);
+  return note_;
+}
+
+void DownloadJob::set_plan(InstallRequest request, std::string note) {
+  const std::uint64_t total = request.fetch_bytes();
+  auto name = request.release.name + " " + request.release.version;
+  {
+    std::lock_guard lock(plan_mutex_);
+    name_ = std::move(name);
+    request_ = std::make_shared<const InstallRequest>(std::move(request));
+    planned_ = true;
+    note_ = std::move(note);
+  }
+  total_bytes = total;
+}
 
 JobStatus DownloadJob::status() const {
   std::lock_guard lock(state_mutex_);

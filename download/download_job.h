@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -26,14 +27,29 @@ struct DownloadJob {
   DownloadJob(std::string id, std::string name, InstallRequest request, std::uint64_t number);
   // Id and name from the request's release: "{name} {version}".
   DownloadJob(InstallRequest request, std::uint64_t number);
+  // A job brought back from the queue file: `stub` names the release (id,
+  // name, version), the server and the install folder, and the job plans
+  // itself when it first runs.
+  static std::shared_ptr<DownloadJob> unplanned(InstallRequest stub, std::uint64_t number);
   DownloadJob(const DownloadJob&) = delete;
   DownloadJob& operator=(const DownloadJob&) = delete;
 
   const std::string id;
-  const std::string name;
-  const InstallRequest request;
   const std::uint64_t number;
-  const std::uint64_t total_bytes;  // sum of the fetch list's sizes
+  // Sum of the fetch list's sizes; set again when the job is planned.
+  std::atomic<std::uint64_t> total_bytes{0};
+
+  // "{name} {version}" of the release it installs.
+  std::string name() const;
+  std::shared_ptr<const InstallRequest> request() const;
+  // Whether the request holds a planned fetch list (not yet for a job from
+  // the queue file).
+  bool planned() const;
+  // What the job's line says besides its state, such as another version
+  // installed than was queued; empty mostly.
+  std::string note() const;
+  // The job planned: its request, name and total follow the new plan.
+  void set_plan(InstallRequest request, std::string note);
 
   // Counted as present; set at the start of each run, raised per chunk.
   std::atomic<std::uint64_t> done_bytes{0};
@@ -73,6 +89,14 @@ struct DownloadJob {
   // a worker being admitted and a pause or cancel never pass each other.
   mutable std::mutex state_mutex_;
   JobStatus status_;
+  // Ended by the program's shutdown rather than by the user: it is kept as
+  // waiting in the queue file, so it continues at the next start.
+  bool stopped_ = false;
+  mutable std::mutex plan_mutex_;
+  std::string name_;
+  std::shared_ptr<const InstallRequest> request_;
+  bool planned_ = true;
+  std::string note_;
   mutable std::mutex speed_mutex_;
   double speed_ = 0;
   double active_seconds_ = 0;

@@ -11,6 +11,7 @@
 #include "download/object_batch.h"
 #include "download/object_store.h"
 #include "install/install_release.h"
+#include "install/verify_install.h"
 #include "launch/running_mark.h"
 #include "platform/utf8_path.h"
 #include "server/release_id.h"
@@ -39,6 +40,7 @@ DownloadManager::DownloadManager(SharedState& state, RunningIds& running_ids, st
   if (!repaint_) repaint_ = [] {};
   if (!options_.installer)
     options_.installer = [](const InstallRequest& request, const fs::path& folder, const FetchObject& fetch) {
+      if (request.repair) return repair_release(request, folder);
       return install_release(request, folder, fetch);
     };
   if (!options_.free_space)
@@ -48,6 +50,7 @@ DownloadManager::DownloadManager(SharedState& state, RunningIds& running_ids, st
       if (ec) return fail(platform::utf8_text(folder) + ": " + os_error_text(ec));
       return static_cast<std::uint64_t>(space.available);
     };
+  if (!options_.replan) options_.replan = replan_from_server;
   if (!options_.start_thread)
     options_.start_thread = [this](std::string name, TaskRunner::Job job) { tasks_.start(std::move(name), std::move(job)); };
 }
@@ -61,22 +64,62 @@ TransferContext DownloadManager::transfer_context() {
 // --- the list --------------------------------------------------------------
 
 std::shared_ptr<DownloadJob> DownloadManager::enqueue_install(InstallRequest request) {
+  const std::string id = request.release.id;
+  return enqueue(id, [&](std::uint64_t number) { return std::make_shared<DownloadJob>(std::move(request), number); });
+}
+
+std::shared_ptr<DownloadJob> DownloadManager::enqueue(
+    const std::string& id, const std::function<std::shared_ptr<DownloadJob>(std::uint64_t number)>& make) {
   std::shared_ptr<DownloadJob> job;
   {
     // Checked and appended under one lock: two callers queueing the same
     // release at once get one job.
     auto jobs = jobs_.lock();
-    const bool taken = std::any_of(jobs->begin(), jobs->end(), [&](const auto& j) {
-      return j->id == request.release.id && is_unfinished(j->status().state);
-    });
+    const bool taken = std::any_of(jobs->begin(), jobs->end(),
+                                   [&](const auto& j) { return j->id == id && is_unfinished(j->status().state); });
     if (taken) return nullptr;
-    job = std::make_shared<DownloadJob>(std::move(request), next_number_++);
+    job = make(next_number_++);
     jobs->push_back(job);
   }
   repaint_();
   start_job(job);
   return job;
 }
+
+std::optional<Error> DownloadManager::restore_queue() {
+  if (!options_.queue_file) return std::nullopt;
+  auto loaded = read_queue(*options_.queue_file);
+  std::vector<std::shared_ptr<DownloadJob>> waiting;
+  {
+    std::lock_guard persist(persist_mutex_);
+    auto jobs = jobs_.lock();
+    for (const QueuedJob& queued : loaded.value) {
+      // The id names folders that are removed as a whole; a file edited
+      // by hand must not name others.
+      if (!check_release_id(queued.id)) continue;
+      InstallRequest stub;
+      stub.server_text = queued.server;
+      stub.server = parse_server_address(queued.server);
+      stub.release.id = queued.id;
+      stub.release.name = queued.name;
+      stub.release.version = queued.version;
+      stub.install_dir = platform::path_from_utf8(queued.install_dir);
+      stub.keep_previous = queued.keep_previous;
+      auto job = DownloadJob::unplanned(std::move(stub), next_number_++);
+      owned_ids_.insert(job->id);
+      if (queued.state == QueuedState::Paused) job->set_status({DownloadState::Paused});
+      if (queued.state == QueuedState::Failed) job->set_status({DownloadState::Failed, queued.error});
+      if (queued.state == QueuedState::Waiting) waiting.push_back(job);
+      jobs->push_back(std::move(job));
+    }
+  }
+  // In file order, so the wait queue keeps it.
+  for (const auto& job : waiting) start_job(job);
+  repaint_();
+  return std::move(loaded.problem);
+}
+
+void DownloadManager::set_trusted_keys(std::vector<std::string> keys) { *trusted_keys_.lock() = std::move(keys); }
 
 std::vector<std::shared_ptr<DownloadJob>> DownloadManager::jobs() { return jobs_.copy(); }
 
@@ -86,8 +129,11 @@ void DownloadManager::add_job(std::shared_ptr<DownloadJob> job) {
 }
 
 void DownloadManager::remove_finished() {
-  auto jobs = jobs_.lock();
-  std::erase_if(*jobs, [](const auto& j) { return !is_unfinished(j->status().state); });
+  {
+    auto jobs = jobs_.lock();
+    std::erase_if(*jobs, [](const auto& j) { return !is_unfinished(j->status().state); });
+  }
+  persist();
 }
 
 bool DownloadManager::any_job_active() {
@@ -117,8 +163,10 @@ void DownloadManager::pause_job(const std::shared_ptr<DownloadJob>& job) {
     std::lock_guard lock(job->state_mutex_);
     if (!is_running(job->status_.state)) return;
     job->control = JobControl::Pause;
+    job->stopped_ = false;
     if (job->status_.state == DownloadState::Waiting) job->status_ = {DownloadState::Paused};
   }
+  persist();
   // A paused job at the front of the wait queue steps aside at once.
   wake_waiters();
   repaint_();
@@ -145,6 +193,7 @@ void DownloadManager::cancel_job(const std::shared_ptr<DownloadJob>& job) {
     // Not while another process transfers into the same folder.
     if (check_release_id(job->id)) remove_idle_job_folder(job_folder(options_.downloads_dir, job->id));
   }
+  persist();
   wake_waiters();
   repaint_();
 }
@@ -154,9 +203,11 @@ std::shared_ptr<DownloadJob> DownloadManager::retry_job(const std::shared_ptr<Do
   // What is installed may have changed since (a rollback, an uninstall):
   // the fetch list follows what is there now. A release that cannot be
   // planned any more fails again with the old list and says why.
-  const InstallRequest& old = job->request;
-  auto again = plan_install(old.install_dir, old.server_text, old.release, old.keep_previous);
-  return enqueue_install(again ? std::move(*again) : old);
+  const auto old = job->request();
+  if (!job->planned())
+    return enqueue(job->id, [&](std::uint64_t number) { return DownloadJob::unplanned(*old, number); });
+  auto again = plan_install(old->install_dir, old->server_text, old->release, old->keep_previous);
+  return enqueue_install(again ? std::move(*again) : *old);
 }
 
 // --- workers ---------------------------------------------------------------
@@ -167,9 +218,11 @@ void DownloadManager::start_job(const std::shared_ptr<DownloadJob>& job) {
     std::lock_guard lock(job->state_mutex_);
     run = job->run_ = next_run_++;
     job->control = JobControl::Run;
+    job->stopped_ = false;
     job->status_ = {DownloadState::Waiting};
   }
   wait_queue_.lock()->push_back(Ticket{run, job});
+  persist();
   try {
     options_.start_thread(fmt::format("download-{}", job->number), [this, job, run](std::stop_token stop) {
       std::stop_callback on_stop(stop, [this, &job] { stop_job(*job); });
@@ -188,6 +241,7 @@ void DownloadManager::fail_to_start(DownloadJob& job, std::uint64_t run, std::st
     leave_wait_queue(run);
   }
   job.set_status({DownloadState::Failed, std::move(message)});
+  persist();
   wake_waiters();
   repaint_();
 }
@@ -196,7 +250,7 @@ void DownloadManager::stop_job(DownloadJob& job) {
   {
     std::lock_guard lock(job.state_mutex_);
     JobControl run = JobControl::Run;
-    job.control.compare_exchange_strong(run, JobControl::Pause);
+    if (job.control.compare_exchange_strong(run, JobControl::Pause)) job.stopped_ = true;
     if (job.status_.state == DownloadState::Waiting) job.status_ = {DownloadState::Paused};
   }
   wake_waiters();
@@ -213,7 +267,8 @@ void DownloadManager::run_job(const std::shared_ptr<DownloadJob>& job, std::uint
   std::optional<platform::FileLock> lock;
   // The transfer counts what is present anew; what it adds was fetched.
   std::uint64_t present = job->done_bytes.load();
-  const Status fetched = transfer(*job, folder, lock, present);
+  const std::optional<JobStatus> planned = job->planned() ? std::nullopt : plan_restored(*job);
+  const Status fetched = planned ? Status{} : transfer(*job, folder, lock, present);
   const auto t1 = clock_.mono();
   const std::uint64_t done = job->done_bytes.load();
   job->end_transfer(t1 > t0 ? std::chrono::duration<double>(t1 - t0).count() : 0.0,
@@ -221,7 +276,14 @@ void DownloadManager::run_job(const std::shared_ptr<DownloadJob>& job, std::uint
 
   JobStatus outcome;
   const JobControl control = job->control.load();
-  if (!fetched) {
+  if (planned) {
+    outcome = *planned;
+    // Nobody holds the folder here: what a cancel or an earlier install
+    // left goes, unless another process works in it.
+    if ((outcome.state == DownloadState::Cancelled || outcome.state == DownloadState::Done) &&
+        check_release_id(job->id))
+      remove_idle_job_folder(folder);
+  } else if (!fetched) {
     outcome = {DownloadState::Failed, fetched.error().text()};
   } else if (control == JobControl::Pause) {
     outcome = {DownloadState::Paused};
@@ -239,12 +301,68 @@ void DownloadManager::run_job(const std::shared_ptr<DownloadJob>& job, std::uint
   if (outcome.state != DownloadState::Paused) record(*job, outcome.state);
   if (outcome.state == DownloadState::Done && options_.installed) options_.installed();
   job->set_status(std::move(outcome));
+  persist();
   {
     std::lock_guard slot(slot_mutex_);
     --running_;
   }
   slot_freed_.notify_all();
   repaint_();
+}
+
+std::optional<JobStatus> DownloadManager::plan_restored(DownloadJob& job) {
+  const auto stub = job.request();
+  auto replanned =
+      options_.replan(*stub, trusted_keys_.copy(), [&job] { return job.control.load() != JobControl::Run; });
+  const JobControl control = job.control.load();
+  if (control == JobControl::Pause) return JobStatus{DownloadState::Paused};
+  if (control == JobControl::Cancel) return JobStatus{DownloadState::Cancelled};
+  if (!replanned) return JobStatus{DownloadState::Failed, replanned.error().text()};
+  const bool installed = replanned->installed;
+  job.set_plan(std::move(replanned->request), std::move(replanned->note));
+  persist();
+  repaint_();
+  if (installed) return JobStatus{DownloadState::Done};
+  return std::nullopt;
+}
+
+void DownloadManager::persist() {
+  if (!options_.queue_file) return;
+  std::lock_guard persist(persist_mutex_);
+  std::vector<QueuedJob> own;
+  {
+    auto jobs = jobs_.lock();
+    for (auto it = jobs->begin(); it != jobs->end(); ++it) {
+      const DownloadJob& job = **it;
+      owned_ids_.insert(job.id);
+      JobStatus status;
+      bool stopped = false;
+      {
+        std::lock_guard state(job.state_mutex_);
+        status = job.status_;
+        stopped = job.stopped_;
+      }
+      QueuedState queued = QueuedState::Waiting;
+      if (status.state == DownloadState::Paused && !stopped) queued = QueuedState::Paused;
+      if (status.state == DownloadState::Failed) {
+        // A failure that a later job of the same release took over (a
+        // retry, a new install) is history, not a job to come back.
+        if (std::any_of(std::next(it), jobs->end(), [&](const auto& later) { return later->id == job.id; })) continue;
+        queued = QueuedState::Failed;
+      } else if (!is_unfinished(status.state)) {
+        continue;
+      }
+      const auto request = job.request();
+      // A repair is asked for again after a check, not continued blindly.
+      if (request->repair) continue;
+      own.push_back(QueuedJob{job.id, request->release.name, request->release.version, request->server_text,
+                              platform::utf8_text(request->install_dir), request->keep_previous, queued,
+                              queued == QueuedState::Failed ? status.message : std::string()});
+    }
+  }
+  // A failed write is not the job's failure: the next change writes the
+  // whole list again.
+  (void)write_queue(*options_.queue_file, owned_ids_, own);
 }
 
 bool DownloadManager::admit(DownloadJob& job, std::uint64_t run) {
@@ -302,13 +420,14 @@ Status DownloadManager::transfer(DownloadJob& job, const fs::path& folder, std::
   if (!*locked) return fail(fmt::format("Download von {} läuft bereits in einem anderen Ludorin-Prozess", job.id));
   lock.emplace(std::move(**locked));
 
-  present = present_bytes(job.request.fetch_list, folder);
+  const auto request = job.request();
+  present = present_bytes(request->fetch_list, folder);
   job.done_bytes = present;
   if (auto room = check_free_space(job, folder); !room) return room;
   const TransferContext context = transfer_context();
   ObjectBatch verified(folder);
   Status fetched;
-  for (const FileEntry& entry : job.request.fetch_list) {
+  for (const FileEntry& entry : request->fetch_list) {
     if (job.control.load() != JobControl::Run) break;
     fetched = fetch_object(context, job, entry, folder, verified);
     if (!fetched) break;
@@ -325,7 +444,7 @@ Status DownloadManager::transfer(DownloadJob& job, const fs::path& folder, std::
 // A disk that fills in the middle of a transfer leaves a partial file that
 // fills it to the last byte; better to say so before the first one.
 Status DownloadManager::check_free_space(const DownloadJob& job, const fs::path& folder) {
-  const std::uint64_t total = job.request.fetch_bytes();
+  const std::uint64_t total = job.request()->fetch_bytes();
   const std::uint64_t present = job.done_bytes.load();
   const std::uint64_t need = total > present ? total - present : 0;
   if (need == 0) return {};
@@ -351,7 +470,7 @@ JobStatus DownloadManager::install(DownloadJob& job, const fs::path& folder) {
     if (auto fetched = fetch_object(context, job, entry, folder, verified); !fetched) return fetched;
     return verified.publish();
   };
-  if (auto installed = options_.installer(job.request, folder, fetch); !installed)
+  if (auto installed = options_.installer(*job.request(), folder, fetch); !installed)
     return {DownloadState::Failed, installed.error().text()};
   remove_job_folder(folder);
   return {DownloadState::Done};
@@ -359,7 +478,7 @@ JobStatus DownloadManager::install(DownloadJob& job, const fs::path& folder) {
 
 void DownloadManager::record(const DownloadJob& job, DownloadState outcome) {
   const bool ok = outcome == DownloadState::Done;
-  DownloadRecord record{job.name, job.done_bytes.load(), job.active_seconds(), clock_.unix_seconds(), ok};
+  DownloadRecord record{job.name(), job.done_bytes.load(), job.active_seconds(), clock_.unix_seconds(), ok};
   if (const std::uint64_t fetched = job.fetched_bytes(); fetched != record.bytes) record.transferred = fetched;
   record.cancelled = outcome == DownloadState::Cancelled;
   auto state = state_.lock();

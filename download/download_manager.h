@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@
 #include "core/task_runner.h"
 #include "download/download_job.h"
 #include "download/download_state.h"
+#include "download/queue_file.h"
+#include "download/replan_job.h"
 #include "download/speed_limiter.h"
 #include "download/transfer_context.h"
 #include "install/install_release.h"
@@ -59,6 +62,10 @@ struct DownloadManagerOptions {
   std::function<void(std::string name, TaskRunner::Job)> start_thread;
   // Called by a worker after a successful install; null: nobody is told.
   std::function<void()> installed;
+  // Where the unfinished jobs are kept ("queue.json"); none: in memory only.
+  std::optional<DataDir> queue_file;
+  // Plans a job from the queue file when it runs; null: replan_from_server.
+  Replanner replan;
 };
 
 class DownloadManager {
@@ -87,6 +94,14 @@ class DownloadManager {
   std::shared_ptr<DownloadJob> retry_job(const std::shared_ptr<DownloadJob>& job);
   // Drops finished jobs from the list.
   void remove_finished();
+
+  // Brings back the queue file's jobs in their order: waiting ones start,
+  // paused ones stay paused, failed ones keep their error and can be tried
+  // again. Each plans itself when it runs. The reason when the file could
+  // not be read (it is kept as "queue.json.broken" at the next write).
+  std::optional<Error> restore_queue();
+  // The keys a job from the queue file is verified with.
+  void set_trusted_keys(std::vector<std::string> keys);
 
   // Speed limit in bytes per second (0 = none) and parallel downloads (a 0
   // counts as 1); wakes waiting workers so the limits apply at once.
@@ -117,7 +132,14 @@ class DownloadManager {
     std::shared_ptr<DownloadJob> job;
   };
 
+  std::shared_ptr<DownloadJob> enqueue(const std::string& id,
+                                       const std::function<std::shared_ptr<DownloadJob>(std::uint64_t number)>& make);
   void start_job(const std::shared_ptr<DownloadJob>& job);
+  // A job from the queue file planned at its first run; an outcome when
+  // that already ends it.
+  std::optional<JobStatus> plan_restored(DownloadJob& job);
+  // Writes this manager's unfinished jobs to the queue file.
+  void persist();
   void run_job(const std::shared_ptr<DownloadJob>& job, std::uint64_t run);
   bool admit(DownloadJob& job, std::uint64_t run);
   // `present`: the bytes found in the object store before fetching.
@@ -152,6 +174,13 @@ class DownloadManager {
   std::condition_variable slot_freed_;
   std::uint64_t running_ = 0;
   Guarded<std::deque<Ticket>> wait_queue_;
+  Guarded<std::vector<std::string>> trusted_keys_;
+  // Taken alone around a snapshot of the jobs and the write, so the last
+  // write holds the newest states.
+  std::mutex persist_mutex_;
+  // Ids whose records in the queue file are this manager's: its jobs', also
+  // after they left the list, so their records go with them.
+  std::set<std::string> owned_ids_;
 };
 
 }  // namespace ludorin

@@ -11,6 +11,7 @@
 #include "core/text.h"
 #include "install/installed_index.h"
 #include "library/manifest_writer.h"
+#include "install/version_files.h"
 #include "platform/dir_walk.h"
 #include "platform/durable_file.h"
 #include "platform/file_copy.h"
@@ -44,21 +45,6 @@ Status create_folders(const fs::path& folder) {
 bool exists_as_anything(const fs::path& path) {
   std::error_code ec;
   return fs::exists(fs::symlink_status(path, ec));
-}
-
-// Every regular file below `dir`, relative to it, in listing order; links
-// are neither followed nor listed, and unreadable folders are passed over.
-void list_regular_files(const platform::DirHandle& dir, const fs::path& prefix, std::vector<fs::path>& out) {
-  auto entries = dir.entries();
-  if (!entries) return;
-  for (const platform::DirEntry& entry : *entries) {
-    if (entry.kind == platform::DirEntry::Kind::File) {
-      out.push_back(platform::join_utf8(prefix, entry.name));
-    } else if (entry.kind == platform::DirEntry::Kind::Dir) {
-      if (auto child = dir.open_child(entry.name))
-        list_regular_files(*child, platform::join_utf8(prefix, entry.name), out);
-    }
-  }
 }
 
 class Installer {

@@ -86,4 +86,11 @@ Result<InstallRequest> plan_install(const fs::path& install_dir, const std::stri
   return request;
 }
 
+bool already_installed(const InstallRequest& request) {
+  const auto index = read_installed_index(platform::join_utf8(request.install_dir, request.release.id));
+  if (!index || index->version != request.release.version || index->platform != request.platform) return false;
+  const auto build = request.release.platforms.find(request.platform);
+  return build != request.release.platforms.end() && index->build == build->second;
+}
+
 }  // namespace ludorin

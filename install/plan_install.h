@@ -21,6 +21,9 @@ struct InstallRequest {
   std::filesystem::path install_dir;   // the entry's folder is install_dir / release.id
   ServerAddress server;
   bool keep_previous = false;
+  // Puts the fetched files in place of damaged ones of the installed
+  // version instead of installing a new version.
+  bool repair = false;
 
   std::uint64_t fetch_bytes() const;
 };
@@ -35,5 +38,10 @@ std::vector<std::string_view> runnable_platforms(platform::Os os);
 Result<InstallRequest> plan_install(const std::filesystem::path& install_dir, const std::string& server_text,
                                     const Release& release, bool keep_previous,
                                     platform::Os os = platform::kThisOs);
+
+// Whether the request's version folder already holds exactly the build it
+// would install: installing it again would only replace the kept previous
+// version with a copy of the current one.
+bool already_installed(const InstallRequest& request);
 
 }  // namespace ludorin

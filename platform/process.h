@@ -22,6 +22,9 @@ struct ProcessRequest {
   // same name.
   std::map<std::string, std::string> env;
   std::filesystem::path workdir;  // empty: the current directory
+  // In a session (Windows: a process group) of its own, so that signals
+  // meant for the starter's terminal (Ctrl-C, a closed terminal) miss it.
+  bool own_session = false;
   bool operator==(const ProcessRequest&) const = default;
 };
 

@@ -34,5 +34,6 @@ void add_sign_command(CLI::App& app, CommandContext& ctx);
 void add_publish_command(CLI::App& app, CommandContext& ctx);
 void add_verify_command(CLI::App& app, CommandContext& ctx);
 void add_install_command(CLI::App& app, CommandContext& ctx);
+void add_verify_install_command(CLI::App& app, CommandContext& ctx);
 
 }  // namespace ludorin::tool

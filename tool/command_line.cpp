@@ -57,6 +57,7 @@ void define_command_line(CLI::App& app, CommandContext& ctx) {
   add_publish_command(app, ctx);
   add_verify_command(app, ctx);
   add_install_command(app, ctx);
+  add_verify_install_command(app, ctx);
   add_list_command(app, ctx);
   for (CLI::App* sub : app.get_subcommands({})) {
     sub->group("Befehle");

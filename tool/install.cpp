@@ -7,20 +7,17 @@
 
 #include "core/config.h"
 #include "core/hex.h"
-#include "core/error_in_german.h"
 #include "core/saturating.h"
-#include "core/task_runner.h"
 #include "core/text.h"
 #include "download/download_manager.h"
 #include "download/object_store.h"
 #include "install/install_folder_check.h"
 #include "install/installed_index.h"
 #include "install/plan_install.h"
-#include "platform/stop_signals.h"
 #include "platform/utf8_path.h"
 #include "server/verified_release.h"
 #include "tool/command.h"
-#include "tool/install_progress.h"
+#include "tool/queue_run.h"
 
 namespace ludorin::tool {
 
@@ -40,27 +37,6 @@ struct InstallOptions {
   CLI::Option* parallel_option = nullptr;
 };
 
-// What shells report for a program ended by Ctrl-C (128 + SIGINT).
-constexpr int kInterruptedStatus = 130;
-
-// How often the progress is looked at when no worker asks for a repaint.
-constexpr std::chrono::milliseconds kTick{500};
-
-std::vector<JobSnapshot> snapshot(const std::vector<std::shared_ptr<DownloadJob>>& jobs) {
-  std::vector<JobSnapshot> out;
-  out.reserve(jobs.size());
-  for (const auto& job : jobs) {
-    JobStatus status = job->status();
-    out.push_back({job->name, status.state, std::move(status.message), job->done_bytes.load(), job->total_bytes,
-                   job->speed()});
-  }
-  return out;
-}
-
-bool all_finished(const std::vector<JobSnapshot>& jobs) {
-  return std::none_of(jobs.begin(), jobs.end(), [](const JobSnapshot& j) { return is_unfinished(j.state); });
-}
-
 // A key of another form would only surface later as a signature that
 // matches no key.
 Status check_keys(const InstallOptions& o) {
@@ -77,16 +53,6 @@ Status check_counts(const InstallOptions& o) {
   if (o.parallel_option->count() && o.parallel < 1)
     return fail("--parallel " + std::to_string(o.parallel) + ": mindestens 1 Download gleichzeitig");
   return {};
-}
-
-// Whether the version folder already holds exactly this build of the
-// release: installing it again would only replace the kept previous
-// version with a copy of the current one.
-bool already_installed(const InstallRequest& request) {
-  const auto index = read_installed_index(platform::join_utf8(request.install_dir, request.release.id));
-  if (!index || index->version != request.release.version || index->platform != request.platform) return false;
-  const auto build = request.release.platforms.find(request.platform);
-  return build != request.release.platforms.end() && index->build == build->second;
 }
 
 struct Plan {
@@ -121,72 +87,15 @@ Result<Plan> plan(const InstallOptions& o, const Config& config, const fs::path&
     if (!request) return about(id, request.error());
     if (already_installed(*request)) {
       plan.already.push_back(release->name + " " + release->version);
-      // What a run killed after its install left of the download.
+      // What a run killed after its install left of the download, and its
+      // job in the queue file.
       remove_idle_job_folder(job_folder(DataDir(data_dir).downloads_path(), id));
+      (void)write_queue(DataDir(data_dir), {id}, {});
     } else {
       plan.requests.push_back(std::move(*request));
     }
   }
   return plan;
-}
-
-// Runs the queue until every job has finished or Ctrl-C paused them; returns
-// the exit status.
-int run_queue(std::vector<InstallRequest> requests, const InstallOptions& o, const Config& config,
-              CommandContext& ctx) {
-  const DataDir data_dir(ctx.data_dir);
-  SharedState state(read_state(data_dir).value);
-  RunningIds running_ids;
-  platform::StopSignals signals;
-  TaskRunner tasks;
-  DownloadManagerOptions options;
-  options.clock = &ctx.clock;
-  options.state_file = data_dir;
-  options.downloads_dir = data_dir.downloads_path();
-  options.running_dir = data_dir.running_path();
-  DownloadManager manager(state, running_ids, [&signals] { signals.wake(); }, tasks, std::move(options));
-  const std::uint64_t limit_kib =
-      o.limit_option->count() ? static_cast<std::uint64_t>(o.limit_kib) : config.speed_limit_kib;
-  const std::uint64_t parallel =
-      o.parallel_option->count() ? static_cast<std::uint64_t>(o.parallel) : config.max_parallel_downloads;
-  manager.apply_download_settings(saturating_mul(limit_kib, 1024), parallel);
-  for (InstallRequest& request : requests) manager.enqueue_install(std::move(request));
-
-  ProgressReport report(ctx.out, ctx.terminal);
-  for (;;) {
-    const auto jobs = snapshot(manager.jobs());
-    report.update(jobs, ctx.clock.mono());
-    if (all_finished(jobs)) break;
-    if (signals.wait(kTick) == platform::StopSignals::Wake::Signal) {
-      // Partial files stay; an install already under way runs to its end.
-      for (const auto& job : manager.jobs()) manager.pause_job(job);
-      break;
-    }
-  }
-  // Also joins workers that set their outcome and are still on their way out.
-  tasks.stop_and_join();
-
-  const auto jobs = manager.jobs();
-  report.update(snapshot(jobs), ctx.clock.mono());
-  report.finish();
-  int status = 0;
-  for (const auto& job : jobs) {
-    const JobStatus s = job->status();
-    if (s.state == DownloadState::Done) {
-      ctx.out << "Installiert: " << printable(job->name) << " in "
-              << platform::utf8_text(platform::join_utf8(job->request.install_dir, job->id)) << "\n";
-    } else if (s.state == DownloadState::Failed) {
-      ctx.err << "Fehler: " << printable(error_in_german((jobs.size() > 1 ? job->id + ": " : "") + s.message)) << "\n";
-      status = 1;
-    } else {
-      status = 1;
-    }
-  }
-  if (signals.stop_requested() && status != 0) {
-    ctx.err << "Angehalten – der nächste Aufruf setzt den Download fort\n";
-    return kInterruptedStatus;
-  }
-  return status;
 }
 
 }  // namespace
@@ -225,7 +134,14 @@ void add_install_command(CLI::App& app, CommandContext& ctx) {
       return;
     }
     for (const std::string& name : planned->already) ctx.out << printable(name) << " ist bereits installiert\n";
-    ctx.status = planned->requests.empty() ? 0 : run_queue(std::move(planned->requests), *o, config, ctx);
+    const std::uint64_t limit_kib =
+        o->limit_option->count() ? static_cast<std::uint64_t>(o->limit_kib) : config.speed_limit_kib;
+    const std::uint64_t parallel =
+        o->parallel_option->count() ? static_cast<std::uint64_t>(o->parallel) : config.max_parallel_downloads;
+    ctx.status = planned->requests.empty()
+                     ? 0
+                     : run_queue(std::move(planned->requests), saturating_mul(limit_kib, 1024), parallel, ctx,
+                                 "Installiert");
   });
 }
 

@@ -113,6 +113,7 @@ Result<Process> start_process(const ProcessRequest& request) {
   }
   DWORD flags = EXTENDED_STARTUPINFO_PRESENT;
   if (!environment.empty()) flags |= CREATE_UNICODE_ENVIRONMENT;
+  if (request.own_session) flags |= CREATE_NEW_PROCESS_GROUP;
 
   PROCESS_INFORMATION started{};
   // The program is named on its own, so the system searches no path for it.

@@ -318,8 +318,8 @@ TEST_F(ServerTab, InstallQueuesTheReleaseShowsItsSizeAndSwitchesToDownloads) {
   auto jobs = app->downloads()->jobs();
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0]->id, "demo");
-  EXPECT_EQ(jobs[0]->request.server_text, server_folder());
-  EXPECT_TRUE(jobs[0]->request.keep_previous);
+  EXPECT_EQ(jobs[0]->request()->server_text, server_folder());
+  EXPECT_TRUE(jobs[0]->request()->keep_previous);
   ASSERT_TRUE(wait_until([&] { return jobs[0]->status().state == DownloadState::Done; }))
       << jobs[0]->status().message;
   if (windows) EXPECT_EQ(test::read_text(home_.path() / "games" / "demo" / "Spiel.exe"), "MZ");

@@ -157,6 +157,8 @@ TEST_F(UpdateCheckTest, StatusByVersionOrderAndSignature) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.installed) + " against " + c.offered);
     std::filesystem::remove_all(server_folder());
+    // Each case is a new server: nothing it served before is remembered.
+    std::filesystem::remove(DataDir(home_.data_dir()).releases_seen_path());
     const std::string key = publish(c.offered);
     auto app = make_app({entry("demo", c.installed, EntrySource::Installed, server_folder())});
     app->config().trusted_keys = {c.trusted ? key : std::string(64, 'a')};
@@ -212,8 +214,8 @@ TEST_F(UpdateCheckTest, AutomaticInstallQueuesTheNewerRelease) {
   EXPECT_EQ(settled_row(*app).text, "Version 1.0.1 verfügbar");
   const auto jobs = app->downloads()->jobs();
   ASSERT_EQ(jobs.size(), 1u);
-  EXPECT_EQ(jobs[0]->name, "Demo 1.0.1");
-  EXPECT_EQ(jobs[0]->request.server_text, server_folder());
+  EXPECT_EQ(jobs[0]->name(), "Demo 1.0.1");
+  EXPECT_EQ(jobs[0]->request()->server_text, server_folder());
   ASSERT_TRUE(wait_until([&] { return jobs[0]->status().state == DownloadState::Done; }))
       << jobs[0]->status().message;
   EXPECT_EQ(test::read_text(home_.path() / "games" / "demo" / "bin" / "spiel"), "programm 1.0.1");
@@ -264,7 +266,7 @@ TEST_F(UpdateCheckTest, InstallUpdateQueuesTheKeptRelease) {
   EXPECT_GT(repaints_, before);
   auto jobs = app->downloads()->jobs();
   ASSERT_EQ(jobs.size(), 1u);
-  EXPECT_EQ(jobs[0]->name, "Demo 1.0.1");
+  EXPECT_EQ(jobs[0]->name(), "Demo 1.0.1");
   EXPECT_EQ(app->tab(), Tab::Library);  // no change of tab
   app->begin_frame();
   EXPECT_EQ(app->current_notice(), nullptr);  // and no notice

@@ -134,7 +134,7 @@ TEST_F(DownloadQueue, FetchesInstallsRecordsAndCleansUp) {
   const std::string a = test::object_bytes(100'000), b = test::object_bytes(3000, 2);
   auto job = manager->enqueue_install(folder_release("spiel", {a, b}));
   ASSERT_TRUE(job);
-  EXPECT_EQ(job->name, "Spiel 1.0");
+  EXPECT_EQ(job->name(), "Spiel 1.0");
   EXPECT_EQ(job->number, 1u);
   EXPECT_EQ(job->total_bytes, 103'000u);
   ASSERT_TRUE(reaches(job, DownloadState::Done));
@@ -424,7 +424,7 @@ TEST_F(DownloadQueue, RetryMakesANewJobAndLeavesTheFailedOne) {
   auto retried = manager->retry_job(failed);
   ASSERT_TRUE(retried);
   EXPECT_EQ(retried->number, 2u);
-  EXPECT_EQ(retried->request.fetch_list, failed->request.fetch_list);
+  EXPECT_EQ(retried->request()->fetch_list, failed->request()->fetch_list);
   ASSERT_TRUE(reaches(retried, DownloadState::Done));
   EXPECT_EQ(failed->status().state, DownloadState::Failed);
   EXPECT_EQ(manager->jobs().size(), 2u);
@@ -604,7 +604,7 @@ TEST_F(DownloadQueue, RetryPlansAgainAgainstWhatIsInstalledNow) {
 
   auto again = manager->retry_job(job);
   ASSERT_TRUE(again);
-  EXPECT_EQ(again->request.fetch_list, request.release.platforms.at(os).files);
+  EXPECT_EQ(again->request()->fetch_list, request.release.platforms.at(os).files);
   ASSERT_TRUE(reaches(again, DownloadState::Done));
 }
 

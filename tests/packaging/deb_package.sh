@@ -32,6 +32,7 @@ dpkg-deb -x "$deb" "$root"
 # The file list, exactly.
 expected="./usr/bin/ludorin
 ./usr/bin/ludorin-tool
+./usr/bin/ludorin-watch
 ./usr/share/applications/de.ludorin.Ludorin.desktop
 ./usr/share/bash-completion/completions/ludorin-tool
 ./usr/share/doc/ludorin/anleitung.md

@@ -34,7 +34,7 @@ printf 'scan_depth = 2\n' >"$appdata/ludorin/config.toml"
 printf '{}' >"$appdata/ludorin/games/stern/spiel.dat"
 
 wine "$setup" /S || die "the silent install failed"
-for file in ludorin.exe ludorin-tool.exe LIESMICH.txt Anleitung.md uninstall.exe; do
+for file in ludorin.exe ludorin-tool.exe ludorin-watch.exe LIESMICH.txt Anleitung.md uninstall.exe; do
   [[ -f $programs/$file ]] || die "$file is not in $programs: $(ls "$programs" 2>&1)"
 done
 [[ -f $shortcut ]] || die "no Start-menu shortcut"
