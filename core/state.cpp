@@ -132,6 +132,12 @@ Result<State> parse_state(std::string_view text) {
 }
 
 Loaded<State> read_state(const DataDir& dir) {
+  // Under the lock as the writers: on Windows a reader that holds the file
+  // open makes a writer's replacing rename fail.
+  std::optional<platform::FileLock> lock;
+  std::error_code ec;
+  if (std::filesystem::is_directory(dir.root(), ec))
+    if (auto taken = platform::FileLock::lock(dir.state_lock_path())) lock.emplace(std::move(*taken));
   auto bytes = read_file(dir.state_path());
   if (!bytes) return {State{}};
   dir.remember_state_text(*bytes);

@@ -1,5 +1,7 @@
 #include "download/queue_file.h"
 
+#include <optional>
+
 #include <system_error>
 
 #include "core/atomic_file.h"
@@ -120,6 +122,12 @@ std::string render_queue(const std::vector<QueuedJob>& jobs) {
 }
 
 Loaded<std::vector<QueuedJob>> read_queue(const DataDir& dir) {
+  // Under the lock as the writers: on Windows a reader that holds the file
+  // open makes a writer's replacing rename fail.
+  std::optional<platform::FileLock> lock;
+  std::error_code ec;
+  if (std::filesystem::is_directory(dir.root(), ec))
+    if (auto taken = platform::FileLock::lock(dir.queue_lock_path())) lock.emplace(std::move(*taken));
   auto jobs = read_queue_file(dir);
   if (!jobs) {
     dir.disregarded_queue().mark();
