@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include "core/read_file.h"
@@ -79,6 +80,35 @@ TEST_F(ToolTest, PublishReplacesTheEntryAndKeepsOthers) {
   ASSERT_EQ(catalog->games.size(), 2u);
   EXPECT_EQ(catalog->games[0], (CatalogEntry{"erstes", "Demo", "1", EntryKind::Program, "Neu", {"linux"}}));
   EXPECT_EQ(catalog->games[1].id, "demo");
+}
+
+// A republished build is only read: objects already stored are not written
+// again. A file changed without changing its size still gets its new object.
+TEST_F(ToolTest, RepublishWritesOnlyWhatChanged) {
+  namespace fs = std::filesystem;
+  const fs::path objects = dir_ / "srv" / "demo" / "objects";
+  auto stored = [&] {
+    std::map<std::string, fs::file_time_type> times;
+    for (const auto& item : fs::directory_iterator(objects))
+      times[item.path().filename().string()] = item.last_write_time();
+    return times;
+  };
+  ASSERT_EQ(publish(both_builds()).status, 0);
+  const auto first = stored();
+  ASSERT_EQ(publish(both_builds()).status, 0);
+  EXPECT_EQ(stored(), first);
+
+  test::write_text(dir_ / "lin" / "daten" / "a.dat", "anders");  // as long as "gleich"
+  auto p = publish(both_builds());
+  ASSERT_EQ(p.status, 0) << p.err;
+  auto release = parse_release(test::read_text(dir_ / "srv" / "demo" / "latest.json"));
+  ASSERT_TRUE(release);
+  const auto& files = release->platforms.at("linux").files;
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_EQ(files[1], (FileEntry{"daten/a.dat", 6, sha256_hex("anders")}));
+  EXPECT_EQ(files[2], (FileEntry{"daten/b.dat", 6, sha256_hex("gleich")}));
+  EXPECT_EQ(test::read_text(objects / sha256_hex("anders")), "anders");
+  EXPECT_EQ(stored().size(), first.size() + 1);
 }
 
 TEST_F(ToolTest, PublishRefusesBadInputBeforeWritingAnything) {
