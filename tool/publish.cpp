@@ -250,8 +250,13 @@ std::map<std::string, std::map<std::string, FileEntry>> previous_files(const fs:
   if (!text) return files;
   auto release = parse_release(*text);
   if (!release) return files;
-  for (const auto& [platform, build] : release->platforms)
-    for (const FileEntry& file : build.files) files[platform].insert_or_assign(file.path, file);
+  // Chunks cut another way are of no use to this release.
+  const bool same_cut = release->chunking == default_chunk_params();
+  for (auto& [platform, build] : release->platforms)
+    for (FileEntry& file : build.files) {
+      if (!same_cut) file.chunks.clear();
+      files[platform].insert_or_assign(file.path, std::move(file));
+    }
   return files;
 }
 
@@ -269,6 +274,7 @@ Status store_objects(PublishPlan& plan, ObjectStoreWriter& writer) {
         if (auto it = known->second.find(source.path); it != known->second.end()) before = &it->second;
       auto entry = writer.store(source.source, source.path, source.what, before);
       if (!entry) return fail(entry.error());
+      if (!entry->chunks.empty()) plan.release.chunking = default_chunk_params();
       files.push_back(std::move(*entry));
     }
   }
