@@ -178,6 +178,8 @@ class RecordReader : public Sink, public ObjectSink {
   RecordReader(std::string_view expected, std::initializer_list<Key> keys) : expected_(expected), keys_(keys) {}
   // The sink for the value of keys[index], writing into its part of `target`.
   virtual Sink& field(std::size_t index, T& target) = 0;
+  // The record being read, for checks across its fields in end().
+  T& target() const { return *target_; }
 
  private:
   std::string_view expected_;

@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <bit>
+
+#include "core/hex.h"
 #include "server/release_paths.h"
 
 namespace ludorin {
@@ -29,6 +32,62 @@ class PlatformsReader final : public json::Sink, public json::ObjectSink {
   PlatformBuildReader build_;
 };
 
+// Where the chunk after the last one allowed would go: refuses whatever
+// stands there.
+class TooManyChunks final : public json::Sink, public json::ObjectSink {
+ public:
+  static std::string message() { return fmt::format("more than {} chunks in one file", kMaxChunksPerFile); }
+  std::string_view expected() const override { return "no further chunk"; }
+  Status scalar(const json::Scalar&) override { return fail(message()); }
+  json::ObjectSink* object() override { return this; }
+  Result<json::Sink*> member(std::string_view) override { return fail(message()); }
+  Status end() override { return fail(message()); }
+};
+
+class ChunkParamsReader final : public json::RecordReader<ChunkParams> {
+ public:
+  ChunkParamsReader()
+      : RecordReader("struct ChunkParams",
+                     {{"method", true}, {"min_size", true}, {"avg_size", true}, {"max_size", true}}) {}
+  // Sizes a reader can cut by without unbounded memory.
+  Status end() override {
+    if (auto keys = RecordReader::end(); !keys) return keys;
+    const ChunkParams& p = target();
+    constexpr std::uint64_t kLargest = std::uint64_t{64} << 20;
+    if (p.min_size == 0 || p.min_size > p.avg_size || p.avg_size > p.max_size || p.max_size > kLargest ||
+        !std::has_single_bit(p.avg_size))
+      return fail(fmt::format("invalid chunk sizes {}/{}/{}, expected 0 < min <= avg <= max <= {}, avg a power of two",
+                              p.min_size, p.avg_size, p.max_size, kLargest));
+    return {};
+  }
+
+ private:
+  json::Sink& field(std::size_t index, ChunkParams& p) override {
+    switch (index) {
+      case 0: return text_.into(p.method);
+      case 1: return size_.into(p.min_size);
+      case 2: return size_.into(p.avg_size);
+      default: return size_.into(p.max_size);
+    }
+  }
+  json::StringReader text_;
+  json::U64Reader size_;
+};
+
+class ChunkingReader final : public json::Sink {
+ public:
+  ChunkingReader& into(std::optional<ChunkParams>& target) {
+    target_ = &target;
+    return *this;
+  }
+  std::string_view expected() const override { return "struct ChunkParams"; }
+  json::ObjectSink* object() override { return params_.into(target_->emplace()).object(); }
+
+ private:
+  std::optional<ChunkParams>* target_ = nullptr;
+  ChunkParamsReader params_;
+};
+
 class ReleaseReader final : public json::RecordReader<Release> {
  public:
   ReleaseReader()
@@ -39,7 +98,8 @@ class ReleaseReader final : public json::RecordReader<Release> {
                                         {"notes", false},
                                         {"description", false},
                                         {"published_at", false},
-                                        {"platforms", true}}) {}
+                                        {"platforms", true},
+                                        {"chunking", false}}) {}
 
  private:
   json::Sink& field(std::size_t index, Release& r) override {
@@ -51,26 +111,65 @@ class ReleaseReader final : public json::RecordReader<Release> {
       case 4: return text_.into(r.notes);
       case 5: return text_.into(r.description);
       case 6: return published_at_.into(r.published_at);
-      default: return platforms_.into(r.platforms);
+      case 7: return platforms_.into(r.platforms);
+      default: return chunking_.into(r.chunking);
     }
   }
   json::StringReader text_;
   EntryKindReader kind_;
   json::U64Reader published_at_;
   PlatformsReader platforms_;
+  ChunkingReader chunking_;
 };
 
 }  // namespace
 
+ChunkReader::ChunkReader() : RecordReader("struct Chunk", {{"sha256", true}, {"size", true}}) {}
+
+json::Sink& ChunkReader::field(std::size_t index, Chunk& chunk) {
+  if (index == 0) return text_.into(chunk.sha256);
+  return size_.into(chunk.size);
+}
+
+Status ChunkReader::end() {
+  if (auto keys = RecordReader::end(); !keys) return keys;
+  // The digest names an object on the server: it must be usable as one.
+  if (!is_sha256_text(target().sha256))
+    return fail(fmt::format("invalid chunk digest \"{}\", expected 64 hexadecimal digits", json::excerpt(target().sha256)));
+  if (target().size == 0) return fail(std::string("empty chunk"));
+  return {};
+}
+
+json::Sink* ChunkListReader::item() {
+  static TooManyChunks refuse;
+  if (target_->size() >= kMaxChunksPerFile) return &refuse;
+  return &chunk_.into(target_->emplace_back());
+}
+
 FileEntryReader::FileEntryReader()
-    : RecordReader("struct FileEntry", {{"path", true}, {"size", true}, {"sha256", true}}) {}
+    : RecordReader("struct FileEntry", {{"path", true}, {"size", true}, {"sha256", true}, {"chunks", false}}) {}
 
 json::Sink& FileEntryReader::field(std::size_t index, FileEntry& file) {
   switch (index) {
     case 0: return text_.into(file.path);
     case 1: return size_.into(file.size);
-    default: return text_.into(file.sha256);
+    case 2: return text_.into(file.sha256);
+    default: return chunks_.into(file.chunks);
   }
+}
+
+// A chunk list that does not add up would assemble another file than the
+// one the digest names; it is refused before anything is fetched.
+Status FileEntryReader::end() {
+  if (auto keys = RecordReader::end(); !keys) return keys;
+  const FileEntry& file = target();
+  if (file.chunks.empty()) return {};
+  std::uint64_t sum = 0;
+  for (const Chunk& chunk : file.chunks)
+    if (__builtin_add_overflow(sum, chunk.size, &sum))
+      return fail(fmt::format("chunk sizes add up to more than the file size {}", file.size));
+  if (sum != file.size) return fail(fmt::format("chunk sizes add up to {}, not to the file size {}", sum, file.size));
+  return {};
 }
 
 PlatformBuildReader::PlatformBuildReader()
@@ -108,6 +207,12 @@ void write_platform_build(json::Writer& w, const PlatformBuild& build) {
   for (const FileEntry& file : build.files) {
     w.begin_object();
     w.field("path", file.path).field("size", file.size).field("sha256", file.sha256);
+    if (!file.chunks.empty()) {
+      w.key("chunks").begin_array();
+      for (const Chunk& chunk : file.chunks)
+        w.begin_object().field("sha256", chunk.sha256).field("size", chunk.size).end_object();
+      w.end_array();
+    }
     w.end_object();
   }
   w.end_array();

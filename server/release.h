@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,13 +12,24 @@
 #include "platform/error.h"
 #include "core/json_reader.h"
 #include "core/json_writer.h"
+#include "server/content_chunks.h"
 
 namespace ludorin {
+
+// One piece of a large file, stored as an object of its own.
+struct Chunk {
+  std::string sha256;  // 64 hexadecimal digits, checked when read
+  std::uint64_t size = 0;
+  bool operator==(const Chunk&) const = default;
+};
 
 struct FileEntry {
   std::string path;    // "/"-separated, relative to the install folder
   std::uint64_t size = 0;
   std::string sha256;  // as written (checked by plan_install)
+  // The file's content in order, when the release was cut into chunks;
+  // sizes add up to `size`. Empty: the file exists only as a whole.
+  std::vector<Chunk> chunks;
   bool operator==(const FileEntry&) const = default;
 };
 
@@ -37,6 +49,7 @@ struct Release {
   std::string description;
   std::uint64_t published_at = 0;
   std::map<std::string, PlatformBuild> platforms;  // by key, byte order
+  std::optional<ChunkParams> chunking;  // how files with chunk lists were cut
   bool operator==(const Release&) const = default;
 };
 
@@ -45,14 +58,45 @@ struct Release {
 Result<Release> parse_release(std::string_view text);
 
 // Readers shared with the other formats that embed a build or a kind.
+// Chunk lists are checked as they are read: each digest 64 hexadecimal
+// digits, no empty chunk, at most kMaxChunksPerFile, sizes adding up to the
+// file's size.
+class ChunkReader final : public json::RecordReader<Chunk> {
+ public:
+  ChunkReader();
+  Status end() override;
+
+ private:
+  json::Sink& field(std::size_t index, Chunk& chunk) override;
+  json::StringReader text_;
+  json::U64Reader size_;
+};
+
+class ChunkListReader final : public json::Sink, public json::ArraySink {
+ public:
+  ChunkListReader& into(std::vector<Chunk>& target) {
+    target_ = &target;
+    return *this;
+  }
+  std::string_view expected() const override { return "a sequence"; }
+  json::ArraySink* array() override { return this; }
+  json::Sink* item() override;
+
+ private:
+  std::vector<Chunk>* target_ = nullptr;
+  ChunkReader chunk_;
+};
+
 class FileEntryReader final : public json::RecordReader<FileEntry> {
  public:
   FileEntryReader();
+  Status end() override;
 
  private:
   json::Sink& field(std::size_t index, FileEntry& file) override;
   json::StringReader text_;
   json::U64Reader size_;
+  ChunkListReader chunks_;
 };
 
 class PlatformBuildReader final : public json::RecordReader<PlatformBuild> {

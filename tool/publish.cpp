@@ -5,29 +5,28 @@
 // and its signature, update the catalog. Each file is written under a
 // temporary name, flushed and renamed into place, so a client reading while
 // this runs never sees a manifest that names an object not yet stored.
+// Build files are read once, while they are stored: their digests are known
+// only after the objects phase.
 #include <sodium.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <set>
 
 #include "core/atomic_file.h"
 #include "core/format.h"
 #include "core/read_file.h"
 #include "core/text.h"
 #include "platform/durable_file.h"
-#include "platform/new_file.h"
-#include "platform/rename_path.h"
+#include "platform/input_file.h"
 #include "platform/utf8_path.h"
 #include "server/catalog.h"
 #include "server/release_id.h"
 #include "server/safe_path.h"
-#include "server/sha256.h"
 #include "tool/catalog_extras.h"
 #include "tool/command.h"
 #include "tool/manifest_writer.h"
+#include "tool/publish_objects.h"
 #include "tool/secret_key.h"
 
 namespace ludorin::tool {
@@ -51,17 +50,19 @@ struct PublishOptions {
   bool allow_platform = false;
 };
 
-// A build file: where its bytes are read and what the manifest says of it.
+// A build file: where its bytes are read and its path in the release.
 struct SourceFile {
   fs::path source;
-  FileEntry entry;
+  std::string path;
+  std::string what;  // how messages name it
 };
 
-// Everything publish writes, worked out before the first write.
+// Everything publish writes, worked out before the first write but for the
+// digests, which the objects phase adds.
 struct PublishPlan {
   fs::path server;
   Release release;  // published_at is taken when the manifest is written
-  std::map<std::string, SourceFile> objects;  // by sha256: one file with that content
+  std::map<std::string, std::vector<SourceFile>> sources;  // by platform key, sorted by path
   Seed seed{};
   ~PublishPlan() { sodium_memzero(seed.data(), seed.size()); }
 };
@@ -115,7 +116,8 @@ Status check_file_type(const fs::directory_entry& item, const std::string& what)
   }
 }
 
-// Every file of a build folder with its digest, sorted by path.
+// Every file of a build folder, sorted by path; each one opened once, so a
+// file that cannot be read stops publish before anything is written.
 Result<std::vector<SourceFile>> read_build(const std::string& platform, const fs::path& folder) {
   std::error_code ec;
   if (!fs::is_directory(folder, ec))
@@ -133,12 +135,12 @@ Result<std::vector<SourceFile>> read_build(const std::string& platform, const fs
     if (is_reserved(path)) return fail(what + " ist reserviert: die Installation schreibt sie");
     if (auto safe = safe_relative_path(path); !safe) return fail(safe.error());
     if (auto type = check_file_type(*it, what); !type) return fail(type.error());
-    auto digest = sha256_file(it->path());
-    if (!digest) return fail(what + " nicht lesbar", digest.error());
-    files.push_back({it->path(), {path, digest->size, digest->sha256}});
+    if (auto readable = platform::InputFile::open(it->path()); !readable)
+      return fail(what + " nicht lesbar", readable.error());
+    files.push_back({it->path(), path, what});
   }
   if (ec) return fail("Build-Ordner " + platform::utf8_text(folder) + " nicht lesbar", Error(os_error_text(ec)));
-  std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.entry.path < b.entry.path; });
+  std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
   return files;
 }
 
@@ -165,7 +167,7 @@ Result<CatalogFile> read_catalog(const fs::path& server) {
 }
 
 // Phase 1: the options, the build folders, the key and the catalog, all
-// checked; every file hashed.
+// checked.
 Result<PublishPlan> plan_publish(const PublishOptions& o) {
   if (auto id = check_release_id(o.id); !id) return fail(id.error());
   const auto kind = parse_entry_kind(o.kind);
@@ -227,14 +229,11 @@ Result<PublishPlan> plan_publish(const PublishOptions& o) {
     if (!files) return fail(files.error());
     PlatformBuild build;
     build.exe = platform::generic_utf8_text(*exe);
-    if (std::none_of(files->begin(), files->end(), [&](const SourceFile& f) { return f.entry.path == build.exe; }))
+    if (std::none_of(files->begin(), files->end(), [&](const SourceFile& f) { return f.path == build.exe; }))
       return fail("Programm " + exe_it->second + " ist keine Datei des Builds " + platform);
     build.args = args[platform];
-    for (SourceFile& file : *files) {
-      build.files.push_back(file.entry);
-      plan.objects.try_emplace(file.entry.sha256, std::move(file));
-    }
     release.platforms.emplace(platform, std::move(build));
+    plan.sources.emplace(platform, std::move(*files));
   }
   if (auto catalog = read_catalog(plan.server); !catalog) return fail(catalog.error());
   return plan;
@@ -242,58 +241,58 @@ Result<PublishPlan> plan_publish(const PublishOptions& o) {
 
 // --- writing ----------------------------------------------------------------
 
-// Copies one build file into the object store, hashing it again on the way:
-// the stored bytes are the ones its name promises, or nothing is stored.
-Status store_object(const SourceFile& file, const fs::path& objects) {
-  const fs::path target = objects / file.entry.sha256;
-  std::error_code ec;
-  const fs::file_status existing = fs::symlink_status(target, ec);
-  if (fs::is_regular_file(existing) && fs::file_size(target, ec) == file.entry.size && !ec) return {};
+// What the manifest now on the server says of each path, by platform key:
+// a file whose size and object are unchanged is only hashed, not copied.
+// Nothing when there is no readable manifest.
+std::map<std::string, std::map<std::string, FileEntry>> previous_files(const fs::path& release_dir) {
+  std::map<std::string, std::map<std::string, FileEntry>> files;
+  auto text = read_file(release_dir / "latest.json");
+  if (!text) return files;
+  auto release = parse_release(*text);
+  if (!release) return files;
+  // Chunks cut another way are of no use to this release.
+  const bool same_cut = release->chunking == default_chunk_params();
+  for (auto& [platform, build] : release->platforms)
+    for (FileEntry& file : build.files) {
+      if (!same_cut) file.chunks.clear();
+      files[platform].insert_or_assign(file.path, std::move(file));
+    }
+  return files;
+}
 
-  const std::string failed = "Objekt " + file.entry.sha256 + " konnte nicht gespeichert werden";
-  // Readable like the manifest next to it (0666 less the umask): whoever
-  // serves the folder must be able to read it.
-  auto temp = platform::NewFile::create_unique(objects, ".upload-", 0666);
-  if (!temp) return fail(failed, temp.error());
-  const fs::path temp_path = temp->path();
-  auto discard = [&](Error error) {
-    std::error_code ignored;
-    fs::remove(temp_path, ignored);
-    return fail(std::move(error));
-  };
-  std::ifstream in(file.source, std::ios::binary);
-  if (!in) return discard(Error(platform::utf8_text(file.source) + " nicht lesbar"));
-  Sha256 hash;
-  std::vector<char> buffer(256 * 1024);
-  while (in) {
-    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    const std::string_view chunk(buffer.data(), static_cast<std::size_t>(in.gcount()));
-    hash.update(chunk);
-    if (auto written = temp->write(chunk); !written) return discard(Error(failed, written.error()));
+// Phase 2: every object stored and on stable storage, folder entries too;
+// the release's file lists filled in.
+Status store_objects(PublishPlan& plan, ObjectStoreWriter& writer) {
+  const fs::path release_dir = platform::join_utf8(plan.server, plan.release.id);
+  const auto previous = previous_files(release_dir);
+  for (const auto& [platform, sources] : plan.sources) {
+    const auto known = previous.find(platform);
+    auto& files = plan.release.platforms.at(platform).files;
+    for (const SourceFile& source : sources) {
+      const FileEntry* before = nullptr;
+      if (known != previous.end())
+        if (auto it = known->second.find(source.path); it != known->second.end()) before = &it->second;
+      auto entry = writer.store(source.source, source.path, source.what, before);
+      if (!entry) return fail(entry.error());
+      if (!entry->chunks.empty()) plan.release.chunking = default_chunk_params();
+      files.push_back(std::move(*entry));
+    }
   }
-  if (in.bad()) return discard(Error(platform::utf8_text(file.source) + " nicht lesbar"));
-  if (finish_hex(hash) != file.entry.sha256)
-    return discard(Error("Build-Datei " + file.entry.path + " hat sich während der Veröffentlichung geändert"));
-  if (auto synced = temp->sync_and_close(); !synced) return discard(Error(failed, synced.error()));
-  platform::rename_path(temp_path, target, ec);
-  if (ec) return discard(Error(failed, Error(os_error_text(ec))));
+  if (auto committed = writer.commit(); !committed) return committed;
+  platform::sync_folder(writer.folder());
+  platform::sync_folder(release_dir);
+  platform::sync_folder(plan.server);
   return {};
 }
 
-// Phase 2: every object stored and on stable storage, folder entries too.
-Status store_objects(const PublishPlan& plan) {
-  const fs::path release_dir = platform::join_utf8(plan.server, plan.release.id);
-  const fs::path objects = release_dir / "objects";
+// Phase 2 needs its folder before the first file is read.
+Result<fs::path> create_objects_folder(const PublishPlan& plan) {
+  const fs::path objects = platform::join_utf8(plan.server, plan.release.id) / "objects";
   std::error_code ec;
   fs::create_directories(objects, ec);
   if (ec)
     return fail("Ordner " + platform::utf8_text(objects) + " konnte nicht angelegt werden", Error(os_error_text(ec)));
-  for (const auto& [sha256, file] : plan.objects)
-    if (auto stored = store_object(file, objects); !stored) return stored;
-  platform::sync_folder(objects);
-  platform::sync_folder(release_dir);
-  platform::sync_folder(plan.server);
-  return {};
+  return objects;
 }
 
 // Phase 3: the manifest, then its signature.
@@ -336,17 +335,19 @@ Status update_catalog(const PublishPlan& plan) {
 Status publish(const PublishOptions& o, CommandContext& ctx) {
   auto plan = plan_publish(o);
   if (!plan) return fail(plan.error());
-  if (auto stored = store_objects(*plan); !stored) return stored;
+  auto objects = create_objects_folder(*plan);
+  if (!objects) return fail(objects.error());
+  ObjectStoreWriter writer(*objects);
+  if (auto stored = store_objects(*plan, writer); !stored) return stored;
   if (auto written = write_release(*plan, ctx.clock); !written) return written;
   if (auto updated = update_catalog(*plan); !updated) return updated;
 
-  std::uint64_t total = 0;
-  for (const auto& [sha256, file] : plan->objects) total += file.entry.size;
   std::string platforms;
   for (const auto& [platform, build] : plan->release.platforms)
     platforms += (platforms.empty() ? "" : ", ") + platform;
   ctx.out << "Veröffentlicht: " << o.name << " " << o.version << " (" << platforms << "), "
-          << format_count(plan->objects.size(), "Objekt", "Objekte") << ", " << format_size(total) << "\n";
+          << format_count(writer.object_count(), "Objekt", "Objekte") << ", " << format_size(writer.object_bytes())
+          << "\n";
   return {};
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <random>
 #include <sstream>
 
 #include "core/read_file.h"
@@ -79,6 +81,85 @@ TEST_F(ToolTest, PublishReplacesTheEntryAndKeepsOthers) {
   ASSERT_EQ(catalog->games.size(), 2u);
   EXPECT_EQ(catalog->games[0], (CatalogEntry{"erstes", "Demo", "1", EntryKind::Program, "Neu", {"linux"}}));
   EXPECT_EQ(catalog->games[1].id, "demo");
+}
+
+// A republished build is only read: objects already stored are not written
+// again. A file changed without changing its size still gets its new object.
+TEST_F(ToolTest, RepublishWritesOnlyWhatChanged) {
+  namespace fs = std::filesystem;
+  const fs::path objects = dir_ / "srv" / "demo" / "objects";
+  auto stored = [&] {
+    std::map<std::string, fs::file_time_type> times;
+    for (const auto& item : fs::directory_iterator(objects))
+      times[item.path().filename().string()] = item.last_write_time();
+    return times;
+  };
+  ASSERT_EQ(publish(both_builds()).status, 0);
+  const auto first = stored();
+  ASSERT_EQ(publish(both_builds()).status, 0);
+  EXPECT_EQ(stored(), first);
+
+  test::write_text(dir_ / "lin" / "daten" / "a.dat", "anders");  // as long as "gleich"
+  auto p = publish(both_builds());
+  ASSERT_EQ(p.status, 0) << p.err;
+  auto release = parse_release(test::read_text(dir_ / "srv" / "demo" / "latest.json"));
+  ASSERT_TRUE(release);
+  const auto& files = release->platforms.at("linux").files;
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_EQ(files[1], (FileEntry{"daten/a.dat", 6, sha256_hex("anders")}));
+  EXPECT_EQ(files[2], (FileEntry{"daten/b.dat", 6, sha256_hex("gleich")}));
+  EXPECT_EQ(test::read_text(objects / sha256_hex("anders")), "anders");
+  EXPECT_EQ(stored().size(), first.size() + 1);
+}
+
+// A file of 4 MiB or more is also stored as chunks that make it up; a
+// change inside it adds only the chunks around the change.
+TEST_F(ToolTest, PublishCutsLargeFilesIntoChunkObjects) {
+  namespace fs = std::filesystem;
+  const fs::path objects = dir_ / "srv" / "demo" / "objects";
+  std::mt19937_64 random(7);
+  std::string big(6 << 20, '\0');
+  for (char& c : big) c = static_cast<char>(random());
+  test::write_text(dir_ / "lin" / "daten" / "gross.pak", big);
+  auto chunks_of = [&]() -> std::vector<Chunk> {
+    auto release = parse_release(test::read_text(dir_ / "srv" / "demo" / "latest.json"));
+    EXPECT_TRUE(release);
+    if (!release) return {};
+    EXPECT_EQ(release->chunking, default_chunk_params());
+    for (const FileEntry& file : release->platforms.at("linux").files)
+      if (file.path != "daten/gross.pak") EXPECT_TRUE(file.chunks.empty()) << file.path;
+    return release->platforms.at("linux").files.at(3).chunks;
+  };
+  auto count = [&] { return std::distance(fs::directory_iterator(objects), {}); };
+
+  auto p = publish(both_builds());
+  ASSERT_EQ(p.status, 0) << p.err;
+  const std::vector<Chunk> first = chunks_of();
+  ASSERT_GE(first.size(), 2u);
+  std::string joined;
+  for (const Chunk& chunk : first) {
+    const std::string bytes = test::read_text(objects / chunk.sha256);
+    EXPECT_EQ(sha256_hex(bytes), chunk.sha256);
+    EXPECT_EQ(bytes.size(), chunk.size);
+    joined += bytes;
+  }
+  EXPECT_TRUE(joined == big);
+  const auto stored = count();
+  EXPECT_EQ(stored, 4 + static_cast<long>(first.size()));
+
+  ASSERT_EQ(publish(both_builds()).status, 0);
+  EXPECT_EQ(chunks_of(), first);
+  EXPECT_EQ(count(), stored);
+
+  big[3 << 20] ^= 1;
+  test::write_text(dir_ / "lin" / "daten" / "gross.pak", big);
+  ASSERT_EQ(publish(both_builds()).status, 0);
+  const std::vector<Chunk> changed = chunks_of();
+  ASSERT_EQ(changed.size(), first.size());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < first.size(); ++i) differing += changed[i] != first[i];
+  EXPECT_EQ(differing, 1u);
+  EXPECT_EQ(count(), stored + 2);  // the whole file and one chunk
 }
 
 TEST_F(ToolTest, PublishRefusesBadInputBeforeWritingAnything) {
