@@ -147,6 +147,11 @@ void draw_updates_section(const SettingsView& view, SettingsForm& form, Clicks& 
   ImGui::SameLine();
   text_weak(kUnlimitedText);
   number_field("##parallel", kParallelField, draft.max_parallel_downloads, 80);
+  number_field("##stale-release", kStaleReleaseField, draft.stale_release_days, 80);
+  ImGui::SameLine();
+  ImGui::TextUnformatted(kStaleReleaseUnitText);
+  ImGui::SameLine();
+  text_weak(kStaleReleaseNeverText);
 
   vertical_space(6);
   text_strong(kServersHeading);

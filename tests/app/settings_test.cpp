@@ -251,6 +251,7 @@ TEST_F(Settings, SaveWritesAppliesAndRescans) {
   app_->add_library_dir();
   draft().speed_limit_kib = 5;
   draft().max_parallel_downloads = 3;
+  draft().stale_release_days = 30;
   draft().linux_runner = LinuxRunner::Wine;
   draft().trusted_keys = {kKey};
   const Config edited = draft();

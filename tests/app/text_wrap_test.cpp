@@ -56,6 +56,8 @@ TEST(NumberFieldClamp, TypedValuesComeIntoRangeFromEitherSide) {
       {&kParallelField, -3, 1},           {&kParallelField, 0, 1},
       {&kParallelField, 9, 8},            {&kScanDepthField, -2, 1},
       {&kScanDepthField, 4, 4},           {&kScanDepthField, INT64_MIN, 1},
+      {&kStaleReleaseField, -1, 0},       {&kStaleReleaseField, 0, 0},
+      {&kStaleReleaseField, 30, 30},      {&kStaleReleaseField, 3651, 3650},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.field->label) + " " + std::to_string(c.typed));

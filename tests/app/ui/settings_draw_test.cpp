@@ -47,6 +47,7 @@ TEST_F(SettingsDraw, FullSettingsDraw) {
   live.linux_runner = LinuxRunner::Umu;
   live.proton_path = "GE-Proton9-20";
   live.speed_limit_kib = 2048;
+  live.stale_release_days = 30;
   app_->discard_settings();
   app_->select_tab(Tab::Settings);
   app_->settings_form().new_key = "nicht hexadezimal";  // its button drawn disabled
@@ -66,6 +67,7 @@ TEST_F(SettingsDraw, OutOfRangeNumbersStayUntilChanged) {
   app_->config().max_parallel_downloads = 0;
   app_->config().scan_depth = 0;
   app_->config().speed_limit_kib = 20'000'000;
+  app_->config().stale_release_days = 5000;
   app_->discard_settings();
   app_->select_tab(Tab::Settings);
   frame();
@@ -73,6 +75,7 @@ TEST_F(SettingsDraw, OutOfRangeNumbersStayUntilChanged) {
   EXPECT_EQ(app_->settings_form().draft.max_parallel_downloads, 0u);
   EXPECT_EQ(app_->settings_form().draft.scan_depth, 0u);
   EXPECT_EQ(app_->settings_form().draft.speed_limit_kib, 20'000'000u);
+  EXPECT_EQ(app_->settings_form().draft.stale_release_days, 5000u);
 }
 
 }  // namespace
