@@ -102,6 +102,9 @@ const LibraryEntry* App::find_entry(const std::string& id) const {
 
 void App::take(InstallCompleted) {
   update_statuses_.clear();
+  // What a finished check found may have been installed over; a running
+  // check or repair plan still delivers.
+  std::erase_if(file_checks_, [](const auto& item) { return !item.second.under_way(); });
   start_scan();
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/click_guard.h"
+#include "app/file_check.h"
 #include "app/inbox.h"
 #include "app/library_list.h"
 #include "app/library_view_state.h"
@@ -48,6 +49,9 @@ struct AppContext {
   // token is stopped when App goes away; the result is unused then.
   std::function<std::vector<LibraryEntry>(const Config&, std::stop_token)> scanner;  // empty: scan_library
   std::chrono::milliseconds double_click_time = platform::double_click_time();
+  // Hashes an installed version against its index, on the check's thread;
+  // empty: check_install.
+  InstallChecker install_checker;
 };
 
 // "Abbrechen" of a job that has fetched data waits for this answer.
@@ -137,6 +141,23 @@ class App {
   // removed until the next frame after it is done.
   void uninstall_entry(const std::string& id);
   bool being_removed(const std::string& id) const;
+
+  // --- checking installed files ----------------------------------------------
+  // "Dateien prüfen": hashes the entry's installed files against their index
+  // on the task runner. One check per entry at a time; nothing while a job
+  // of the entry is unfinished or its installation is being removed.
+  void check_files(const std::string& id);
+  // "Abbrechen" of a running check: it ends at its next block and is gone.
+  void cancel_file_check(const std::string& id);
+  // "Reparieren": fetches the release of the entry's update server, plans
+  // the repair of exactly the damaged files of the last check and queues
+  // it, on the task runner. Not while the entry runs or is busy.
+  void repair_files(const std::string& id);
+  // "Aktualisieren" after a repair was refused because the server serves a
+  // newer version: that release is installed as from the server tab.
+  void update_instead_of_repair(const std::string& id);
+  // The entry's running or last check; null: none.
+  const FileCheck* file_check(const std::string& id) const;
 
   // --- update checks and catalogs --------------------------------------------
   // The last status of each entry's update check, by id.
@@ -252,6 +273,11 @@ class App {
   void take(RemovalFinished removal);
   void take(InstallCompleted);
   void take(LibraryRowsFiltered filtered);
+  void take(FilesChecked checked);
+  void take(RepairPlanned planned);
+  // Whether the entry's files are about to change: a job of it is
+  // unfinished or its installation is being removed.
+  bool files_busy(const std::string& id) const;
   void expire_notice();
   void set_library(std::vector<LibraryEntry> library);
   void sample_throughput();
@@ -283,6 +309,7 @@ class App {
   // server and id; kept until the next catalog refresh.
   std::map<std::pair<std::string, std::string>, std::string> refusals_;
   std::set<std::string> being_removed_;
+  std::map<std::string, FileCheck> file_checks_;  // by entry id
   mutable State state_snapshot_;
 
   Tab tab_ = Tab::Library;

@@ -45,6 +45,8 @@ void App::take(RemovalFinished removal) {
   being_removed_.erase(removal.id);
   if (!removal.removed) return;
   if (library_view_.selected == removal.id) library_view_.selected.reset();
+  if (auto check = file_checks_.find(removal.id); check != file_checks_.end() && !check->second.under_way())
+    file_checks_.erase(check);
   start_scan();
 }
 

@@ -4,7 +4,7 @@
 // A worker never changes what the window shows: it posts its result here,
 // which asks for a frame, and App::begin_frame takes every message at the
 // start of that frame and applies it on the UI thread. So what only the UI
-// shows (the library, catalogs, update statuses, refusals, removals, the
+// shows (the library, catalogs, update statuses, file checks, refusals, removals, the
 // filtered rows, notices) is touched by the UI thread alone and read by the
 // views without locks. Only what workers read or change while they run (the
 // shared state, the running set, the download manager) is shared under
@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "app/library_view.h"
 #include "app/notices.h"
 #include "core/guarded.h"
+#include "install/verify_install.h"
 #include "server/catalog.h"
 #include "server/update_status.h"
 
@@ -55,6 +57,20 @@ struct RemovalFinished {
   bool removed = false;
 };
 
+// The file check of an installed entry ended.
+struct FilesChecked {
+  std::string id;
+  Result<InstallCheck> result;
+  bool cancelled = false;  // by "Abbrechen"
+};
+
+// "Reparieren" queued the repair, or says why it did not.
+struct RepairPlanned {
+  std::string id;
+  std::optional<std::string> refusal;  // none: queued
+  bool update_offered = false;         // the server serves a newer version now
+};
+
 // A download job installed its release.
 struct InstallCompleted {};
 
@@ -66,7 +82,8 @@ struct LibraryRowsFiltered {
 };
 
 using InboxMessage = std::variant<QueuedNotice, ScanFinished, CatalogsFetched, UpdateChecked, InstallRefused,
-                                  RemovalFinished, InstallCompleted, LibraryRowsFiltered>;
+                                  RemovalFinished, InstallCompleted, LibraryRowsFiltered, FilesChecked,
+                                  RepairPlanned>;
 
 class Inbox {
  public:

@@ -145,6 +145,7 @@ std::optional<DetailsView> details_view(const App& app, Os os, const RunnerAvail
       v.previous_version_shown = has_previous_version(app.config().install_dir, e.id);
       v.version_actions_enabled = !running && !removing;
       v.update_row = update_row(update_status(app, e.id), running || job_pending);
+      v.file_check_row = file_check_row(app.file_check(e.id), job_pending || removing, running);
       break;
     case EntrySource::Manual: v.footer = DetailsFooter::RemoveButton; break;
     case EntrySource::ProjectFolder:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/badge.h"
+#include "app/file_check_row.h"
 #include "app/library_view_state.h"
 #include "app/update_row.h"
 #include "launch/launch_status.h"
@@ -132,6 +133,8 @@ struct DetailsView {
   std::optional<std::string> removal_note;
   // Installed entries: the update row above the version actions.
   std::optional<UpdateRow> update_row;
+  // Installed entries: "Dateien prüfen" and what it found, below them.
+  std::optional<FileCheckRow> file_check_row;
 };
 
 // The badges of an entry: kind, version, Windows, Linux, source.

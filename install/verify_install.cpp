@@ -14,6 +14,7 @@
 #include "platform/utf8_path.h"
 #include "server/safe_path.h"
 #include "server/sha256.h"
+#include "server/verified_release.h"
 
 namespace ludorin {
 
@@ -96,6 +97,18 @@ Result<InstallCheck> check_install(const fs::path& folder, const CheckControl& c
   }
   std::sort(check.extra.begin(), check.extra.end());
   return check;
+}
+
+Result<RepairSource> fetch_repair_source(const fs::path& folder, const std::string& id,
+                                         const std::vector<std::string>& trusted_keys,
+                                         const std::function<bool()>& abort) {
+  auto manifest = load_manifest(folder / kManifestFileName);
+  if (!manifest || !manifest->update) return fail("Kein Update-Server für " + id + " eingetragen");
+  RepairSource source{manifest->update->server, {}};
+  auto release = fetch_verified_release(parse_server_address(source.server), id, trusted_keys, abort);
+  if (!release) return fail(release.error());
+  source.release = std::move(*release);
+  return source;
 }
 
 Result<InstallRequest> plan_repair(const fs::path& install_dir, const std::string& server_text,

@@ -40,6 +40,19 @@ struct CheckControl {
 // a cancel, or a file that exists but cannot be read.
 Result<InstallCheck> check_install(const std::filesystem::path& version_folder, const CheckControl& control = {});
 
+// Where a repair comes from: the update server the installed version's
+// manifest names, and the release it serves now, verified against the keys.
+struct RepairSource {
+  std::string server;  // as the manifest writes it
+  Release release;
+};
+
+// Errors: no update server in the manifest ("Kein Update-Server für {id}
+// eingetragen"), or the fetch's; `abort` ends the fetch early.
+Result<RepairSource> fetch_repair_source(const std::filesystem::path& version_folder, const std::string& id,
+                                         const std::vector<std::string>& trusted_keys,
+                                         const std::function<bool()>& abort = {});
+
 // The request that fetches exactly the damaged files of `check` from the
 // server's release: refused unless that release is the installed version
 // with the installed build ("Server bietet Version {installed} nicht mehr

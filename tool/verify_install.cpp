@@ -11,9 +11,7 @@
 #include "core/saturating.h"
 #include "core/text.h"
 #include "install/verify_install.h"
-#include "library/manifest.h"
 #include "platform/utf8_path.h"
-#include "server/verified_release.h"
 #include "tool/command.h"
 #include "tool/queue_run.h"
 
@@ -57,14 +55,11 @@ int verify_install(const VerifyInstallOptions& o, CommandContext& ctx) {
   ctx.out << format_count(check->changed.size() + check->missing.size(), "Datei", "Dateien") << " beschädigt\n";
   if (!o.repair) return kDamaged;
 
-  auto manifest = load_manifest(folder / kManifestFileName);
-  if (!manifest || !manifest->update)
-    return error(ctx, Error("Kein Update-Server für " + o.id + " eingetragen"));
-  const std::string& server = manifest->update->server;
   const std::vector<std::string>& keys = o.keys.empty() ? config.trusted_keys : o.keys;
-  auto release = fetch_verified_release(parse_server_address(server), o.id, keys);
-  if (!release) return error(ctx, release.error());
-  auto request = plan_repair(install_dir, server, *release, *check);
+  auto source = fetch_repair_source(folder, o.id, keys);
+  if (!source) return error(ctx, source.error());
+  const std::string& server = source->server;
+  auto request = plan_repair(install_dir, server, source->release, *check);
   if (!request) {
     // The installed version cannot be checked against anything any more:
     // what the server serves now is an update, not a repair.

@@ -154,6 +154,66 @@ std::pair<bool, bool> version_actions(const DetailsView& v) {
   return clicked;
 }
 
+struct FileCheckClicks {
+  bool check = false, cancel = false, repair = false, update = false;
+};
+
+// "Dateien prüfen" or the running check's progress, then what it found and
+// the repair or update it offers.
+FileCheckClicks file_check_rows(App& app, const FileCheckRow& row) {
+  FileCheckClicks clicked;
+  if (row.cancel_shown) {
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(row.progress_text.c_str());
+    ImGui::SameLine();
+    ImGui::ProgressBar(row.progress, ImVec2(160.0f, 0.0f), "");
+    ImGui::SameLine();
+    ImGui::BeginDisabled(!row.cancel_enabled);
+    clicked.cancel = ImGui::Button(kCancelCheckLabel);
+    ImGui::EndDisabled();
+  }
+  if (row.check_shown) {
+    ImGui::BeginDisabled(!row.check_enabled);
+    clicked.check = ImGui::Button(kCheckFilesLabel);
+    ImGui::EndDisabled();
+    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", kCheckFilesTooltip);
+    if (!row.result_text.empty()) ImGui::SameLine();
+  }
+  if (!row.result_text.empty()) {
+    ImGui::AlignTextToFramePadding();
+    if (row.result_colour) text_wrapped_coloured(*row.result_colour, row.result_text);
+    else ImGui::TextWrapped("%s", row.result_text.c_str());
+  }
+  if (!row.lines.empty()) {
+    ImGui::Indent();
+    for (const std::string& line : row.lines) text_mono(line);
+    ImGui::Unindent();
+  }
+  if (!row.extra_text.empty()) {
+    ImGui::PushTextWrapPos(0.0f);
+    text_weak(row.extra_text);
+    ImGui::PopTextWrapPos();
+  }
+  if (row.planning) {
+    spinner();
+    app.repaint_within(std::chrono::milliseconds(100));  // keeps it turning
+    ImGui::SameLine();
+    ImGui::TextUnformatted(kPlanningRepairText);
+  }
+  if (row.repair_shown) {
+    ImGui::BeginDisabled(!row.repair_enabled);
+    clicked.repair = ImGui::Button(kRepairLabel);
+    ImGui::EndDisabled();
+  }
+  if (!row.refusal.empty()) text_wrapped_coloured(kNoticeErrorColour, row.refusal);
+  if (row.update_shown) {
+    ImGui::BeginDisabled(!row.update_enabled);
+    clicked.update = ImGui::Button(kUpdateInsteadLabel);
+    ImGui::EndDisabled();
+  }
+  return clicked;
+}
+
 }  // namespace
 
 void draw_library_list(App& app) {
@@ -242,6 +302,7 @@ void draw_details(App& app) {
   bool remove = false;
   std::pair<bool, bool> installed{false, false};  // "Vorherige Version", "Deinstallieren"
   std::pair<bool, bool> update{false, false};     // "Update installieren", "Nach Updates suchen"
+  FileCheckClicks files;
   switch (v->footer) {
     case DetailsFooter::None: break;
     case DetailsFooter::InstalledActions:
@@ -249,6 +310,10 @@ void draw_details(App& app) {
       ImGui::Separator();
       if (v->update_row) update = update_row(app, *v->update_row);
       installed = version_actions(*v);
+      if (v->file_check_row) {
+        vertical_space(6);
+        files = file_check_rows(app, *v->file_check_row);
+      }
       break;
     case DetailsFooter::RemoveButton:
       vertical_space(10);
@@ -271,6 +336,10 @@ void draw_details(App& app) {
   if (update.second) app.start_update_checks(v->id);
   if (installed.first) app.restore_previous_version(v->id);
   if (installed.second) app.ask_uninstall(v->id);
+  if (files.check) app.check_files(v->id);
+  if (files.cancel) app.cancel_file_check(v->id);
+  if (files.repair) app.repair_files(v->id);
+  if (files.update) app.update_instead_of_repair(v->id);
 }
 
 }  // namespace ludorin::ui

@@ -10,6 +10,8 @@
 #include "app/library_view.h"
 #include "app/ui/frame.h"
 #include "app/ui/headless_context.h"
+#include "install/installed_index.h"
+#include "server/sha256.h"
 #include "support/fake_clock.h"
 #include "support/headless_frame.h"
 #include "support/temp_dir.h"
@@ -137,6 +139,29 @@ TEST_F(DetailsDraw, TheUpdateRowForEachStatus) {
 
   set_update_status("stern", UpdateStatus{Kind::CheckFailed, "", "Server nicht erreichbar"});
   frame();
+  EXPECT_TRUE(colours().contains(light_red));
+}
+
+// "Dateien prüfen" of an installation with a missing file: the button, then
+// the damaged list in light red with "Reparieren" below it.
+TEST_F(DetailsDraw, TheFileCheckRows) {
+  const ImU32 light_red = IM_COL32(255, 128, 128, 255);
+  PlatformBuild build;
+  build.exe = "start";
+  build.files = {FileEntry{"start", 3, sha256_hex("abc")}};
+  ASSERT_TRUE(write_installed_index(home_.path() / "spiele" / "stern", InstalledIndex{"2.0", "linux", build}));
+  frame();
+  const int before = frame();
+  EXPECT_FALSE(colours().contains(light_red));
+
+  app_->check_files("stern");
+  ASSERT_TRUE(test::wait_until([&] {
+    app_->begin_frame();
+    const FileCheck* check = app_->file_check("stern");
+    return check && !check->under_way();
+  }));
+  ASSERT_TRUE(details_view(*app_)->file_check_row->repair_shown);
+  EXPECT_GT(frame(), before);
   EXPECT_TRUE(colours().contains(light_red));
 }
 
