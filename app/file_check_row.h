@@ -13,7 +13,6 @@
 namespace ludorin {
 
 inline constexpr const char* kCheckFilesLabel = "Dateien prüfen";
-inline constexpr const char* kCheckFilesTooltip = "Vergleicht jede installierte Datei mit dem Release";
 inline constexpr const char* kCancelCheckLabel = "Abbrechen";
 inline constexpr const char* kRepairLabel = "Reparieren";
 inline constexpr const char* kUpdateInsteadLabel = "Aktualisieren";

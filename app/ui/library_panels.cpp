@@ -176,7 +176,6 @@ FileCheckClicks file_check_rows(App& app, const FileCheckRow& row) {
     ImGui::BeginDisabled(!row.check_enabled);
     clicked.check = ImGui::Button(kCheckFilesLabel);
     ImGui::EndDisabled();
-    if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", kCheckFilesTooltip);
     if (!row.result_text.empty()) ImGui::SameLine();
   }
   if (!row.result_text.empty()) {

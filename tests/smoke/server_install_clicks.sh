@@ -3,7 +3,9 @@
 # published with ludorin-tool and served by nginx on 127.0.0.1 shows up in
 # the server tab after a click on "Aktualisieren", "Installieren" switches to
 # the downloads tab where the job finishes, the files lie in the install
-# folder and the library lists the entry as installed. Then an update found
+# folder and the library lists the entry as installed. A file removed from
+# the installation is found by "Dateien prüfen" and fetched again by
+# "Reparieren". Then an update found
 # by "Nach Updates suchen" is installed and "Vorherige Version" brings the
 # first version back. Every text is read from the window by OCR.
 #   server_install_clicks.sh LUDORIN LUDORIN-TOOL CLOSER
@@ -97,6 +99,20 @@ click_word "$window" "Bibliothek" top
 wait_for_words "$window" "laden"
 click_word "$window" "Sternfahrt" left
 wait_for_words "$window" "Deinstallieren"
+
+# "Dateien prüfen" finds a file that went missing, and "Reparieren" fetches
+# it again while the user's own file stays.
+rm "$games/$id/daten/optionen.ini"
+printf 'mein Stand\n' >"$games/$id/spielstand.sav"
+click_word "$window" "prüfen" left
+# The damage line is read; its heading, in light red, is no good for OCR.
+wait_for_text "$window" "optionen.ini" >/dev/null
+click_word "$window" "Reparieren" left
+wait_for_file "$games/$id/daten/optionen.ini"
+wait_for "the repair job to finish" test ! -e "$DATA_DIR/downloads/$id"
+[[ $(cat "$games/$id/spielstand.sav") == "mein Stand" ]] || die "the repair touched the user's file"
+rm "$games/$id/spielstand.sav"
+same_files "$games/$id" "$build"
 
 # Version 2 with a changed file, found and installed from the details panel.
 cp -a "$build" "$SMOKE_TMP/build-1.4"
