@@ -11,6 +11,7 @@
 #include "platform/windows/unique_handle.h"
 #include "platform/windows/wide_text.h"
 #include "platform/windows_command_line.h"
+#include "platform/windows/long_path.h"
 
 namespace ludorin::platform {
 
@@ -79,7 +80,7 @@ Result<Process> start_process(const ProcessRequest& request) {
   const std::string program_text = narrow(program.native());
   if (is_windows_batch_file(program_text)) {
     // cmd would start and only then find the script missing.
-    if (::GetFileAttributesW(program.c_str()) == INVALID_FILE_ATTRIBUTES) return fail_last_error();
+    if (::GetFileAttributesW(extended_path(program).c_str()) == INVALID_FILE_ATTRIBUTES) return fail_last_error();
     // The script's name reaches cmd as text: one that UTF-8 cannot hold (a
     // lone surrogate) would name another file there.
     if (widen(program_text) != program.native()) return fail(system_error_text(ERROR_INVALID_NAME));
