@@ -29,13 +29,24 @@ std::wstring full_path(const std::wstring& text) {
 
 }  // namespace
 
-std::wstring extended_path(const std::filesystem::path& path) {
+std::wstring extended_path(const std::filesystem::path& path, ExtendedWhen when) {
   const std::wstring& text = path.native();
-  if (text.size() < kClassicLimit || already_extended(text)) return text;
+  if (already_extended(text) || (when == ExtendedWhen::Needed && text.size() < kClassicLimit)) return text;
   const std::wstring full = full_path(text);
   if (already_extended(full)) return full;
   if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
   return L"\\\\?\\" + full;
+}
+
+std::optional<std::wstring> short_path(const std::filesystem::path& path) {
+  const std::wstring extended = extended_path(path);
+  std::wstring out(extended.size() + 1, L'\0');
+  const DWORD n = ::GetShortPathNameW(extended.c_str(), out.data(), static_cast<DWORD>(out.size()));
+  if (n == 0 || n >= out.size()) return std::nullopt;
+  out.resize(n);
+  if (out.starts_with(L"\\\\?\\UNC\\")) return L"\\\\" + out.substr(8);
+  if (out.starts_with(L"\\\\?\\")) return out.substr(4);
+  return out;
 }
 
 }  // namespace ludorin::platform

@@ -5,11 +5,22 @@
 // absolute, use "\" alone and hold no "." or "..", so a long path is
 // resolved first. Short paths are handed on as they are.
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace ludorin::platform {
 
-std::wstring extended_path(const std::filesystem::path& path);
+enum class ExtendedWhen { Needed, Always };
+std::wstring extended_path(const std::filesystem::path& path, ExtendedWhen when = ExtendedWhen::Needed);
+
+// The classic limit less room for a final "\", which a working directory
+// needs.
+inline constexpr std::size_t kClassicPathMax = 258;
+
+// The short (8.3) form of `path`, plain (no "\\?\"); nullopt where the volume
+// keeps no short names or the system refuses.
+std::optional<std::wstring> short_path(const std::filesystem::path& path);
 
 }  // namespace ludorin::platform

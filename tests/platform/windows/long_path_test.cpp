@@ -37,6 +37,8 @@ TEST(LongPaths, ExtendedFormOnlyWhereNeeded) {
       {L"\\\\?\\" + long_local.native(), L"\\\\?\\" + long_local.native()},  // already extended
   };
   for (const Case& c : cases) EXPECT_EQ(extended_path(c.in), c.out) << narrow(c.in.native());
+  EXPECT_EQ(extended_path(L"C:\\Spiele\\demo", ExtendedWhen::Always), L"\\\\?\\C:\\Spiele\\demo");
+  EXPECT_EQ(extended_path(L"\\\\server\\share\\x", ExtendedWhen::Always), L"\\\\?\\UNC\\server\\share\\x");
 }
 
 TEST(LongPaths, FilesAndFoldersPastTheClassicLimit) {
@@ -51,20 +53,27 @@ TEST(LongPaths, FilesAndFoldersPastTheClassicLimit) {
     ASSERT_TRUE(::CreateDirectoryW(extended_path(made).c_str(), nullptr)) << ::GetLastError();
   }
   ASSERT_TRUE(write_file_synced(folder / "a.txt", "Inhalt"));
-  ASSERT_TRUE(rename_path(folder / "a.txt", folder / "b.txt"));
+  std::error_code ec;
+  rename_path(folder / "a.txt", folder / "b.txt", ec);
+  ASSERT_FALSE(ec) << ec.message();
   ASSERT_TRUE(copy_file_fast(folder / "b.txt", folder / "c.txt"));
-  auto input = InputFile::open(folder / "c.txt");
-  ASSERT_TRUE(input) << input.error().text();
+  ASSERT_TRUE(InputFile::open(folder / "c.txt"));
   auto listed = DirHandle::open(folder);
   ASSERT_TRUE(listed) << listed.error().text();
   auto entries = listed->entries();
   ASSERT_TRUE(entries);
   EXPECT_EQ(entries->size(), 2u);
   EXPECT_EQ(path_kind(folder / "b.txt"), PathKind::File);
+  // The short form a new process is started with names the same folder.
+  const auto short_form = short_path(folder);
+  ASSERT_TRUE(short_form);
+  EXPECT_LT(short_form->size(), kClassicPathMax);
+  EXPECT_NE(::GetFileAttributesW((*short_form + L"\\b.txt").c_str()), INVALID_FILE_ATTRIBUTES);
   // The removal takes the long folder and nothing else.
   const fs::path top = dir.path() / std::wstring(40, L'o');
   test::write_text(dir.path() / "bleibt.txt", "x");
-  ASSERT_TRUE(remove_tree(top));
+  const Status removed = remove_tree(top);
+  ASSERT_TRUE(removed) << removed.error().text();
   EXPECT_EQ(path_kind(top), PathKind::Missing);
   EXPECT_EQ(path_kind(dir.path() / "bleibt.txt"), PathKind::File);
 }
