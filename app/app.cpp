@@ -205,6 +205,7 @@ void App::take(CatalogsFetched fetched) {
 
 void App::install_from_server(const std::string& server, const std::string& id) {
   ServerInstall work{server, id, config_.trusted_keys, config_.install_dir, config_.keep_previous_version};
+  work.memory = data_dir_;
   // The catalog's name and whether the click was "Aktualisieren" word a
   // refusal before the release itself could be read.
   work.name = id;

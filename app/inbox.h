@@ -104,7 +104,10 @@ class Inbox {
   // The notices among the messages not yet taken.
   std::vector<QueuedNotice> notices() {
     std::vector<QueuedNotice> out;
-    for (const InboxMessage& m : *messages_.lock())
+    // Held for the whole loop: a range-for would drop a temporary lock
+    // before its first step.
+    auto messages = messages_.lock();
+    for (const InboxMessage& m : *messages)
       if (const auto* notice = std::get_if<QueuedNotice>(&m)) out.push_back(*notice);
     return out;
   }

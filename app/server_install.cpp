@@ -2,6 +2,7 @@
 
 #include "core/format.h"
 #include "install/plan_install.h"
+#include "server/releases_seen.h"
 #include "server/server_address.h"
 #include "server/verified_release.h"
 
@@ -19,7 +20,10 @@ std::optional<std::string> install_from_server(const ServerInstall& work, Downlo
                                                std::stop_token stop) {
   auto request = fetch_verified_release(parse_server_address(work.server), work.id, work.trusted_keys,
                                         [&stop] { return stop.stop_requested(); })
-                     .and_then([&](const Release& release) {
+                     .and_then([&](const Release& release) -> Result<InstallRequest> {
+                       if (work.memory)
+                         if (auto checked = check_not_older_than_seen(*work.memory, work.server, release); !checked)
+                           return fail(checked.error());
                        return plan_install(work.install_dir, work.server, release, work.keep_previous);
                      });
   if (stop.stop_requested()) return std::nullopt;

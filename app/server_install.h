@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/inbox.h"
+#include "core/paths.h"
 #include "download/download_manager.h"
 
 namespace ludorin {
@@ -22,6 +23,9 @@ struct ServerInstall {
   bool keep_previous = false;
   std::string name;     // as the catalog shows it
   bool update = false;  // the entry is installed: "Aktualisieren"
+  // Where the newest release seen per server is remembered; none: not
+  // consulted.
+  std::optional<DataDir> memory;
 };
 
 // "{name}: Installation abgelehnt: {reason}", or "Update abgelehnt" when the

@@ -22,8 +22,20 @@ add_custom_command(OUTPUT ${LUDORIN_ICO}
   COMMENT "Rendering the Windows icon")
 add_custom_target(ludorin_ico DEPENDS ${LUDORIN_ICO})
 
+# ludorin_windows_manifest(<target>): the application manifest
+# (packaging/windows/ludorin.manifest), which replaces the toolchain's
+# default one.
+function(ludorin_windows_manifest target)
+  set(manifest ${PROJECT_SOURCE_DIR}/packaging/windows/ludorin.manifest)
+  set(rc ${PROJECT_BINARY_DIR}/packaging/${target}.manifest.rc)
+  file(CONFIGURE OUTPUT ${rc} CONTENT "1 24 \"${manifest}\"\n")
+  target_sources(${target} PRIVATE ${rc})
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${manifest})
+endfunction()
+
 # ludorin_windows_resources(<target> <description>)
 function(ludorin_windows_resources target description)
+  ludorin_windows_manifest(${target})
   set(LUDORIN_RC_NAME ${target})
   set(LUDORIN_RC_DESCRIPTION ${description})
   configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/version.rc.in ${out}/${target}.rc @ONLY)

@@ -211,7 +211,7 @@ class Renderer {
 Config default_config(const fs::path& data_dir) {
   Config config;
   if (path_exists(kDefaultLibraryDir)) config.library_dirs.push_back(kDefaultLibraryDir);
-  config.install_dir = data_dir / "games";
+  config.install_dir = default_install_dir(data_dir);
   if (path_exists(kDefaultServerDir)) config.servers.push_back(kDefaultServerDir);
   return config;
 }

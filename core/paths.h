@@ -18,6 +18,12 @@ namespace ludorin {
 // Asks the system afresh on every call: for startup only.
 std::filesystem::path data_dir();
 std::filesystem::path config_path(const std::filesystem::path& data_dir);
+// The folder games install into unless the settings name one: "games" in
+// the data directory, except for the standard data directory on Windows,
+// whose games go to "ludorin\games" in the local application-data folder:
+// roaming profiles copy the roaming folder to the network at every log-off.
+// The system's folders are asked once per process.
+std::filesystem::path default_install_dir(const std::filesystem::path& data_dir);
 std::filesystem::path state_path(const std::filesystem::path& data_dir);
 
 // A resolved data directory and what its loads remembered for the next

@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/path_kind.h"
 #include "platform/rename_path.h"
 #include "platform/utf8_path.h"
 #include "server/release_id.h"
@@ -71,9 +72,9 @@ Status exchange_previous_version(const fs::path& install_dir, std::string_view i
 }
 
 Status remove_installation(const fs::path& install_dir, std::string_view id) {
-  return remove_installation(install_dir, id, [](const fs::path& folder, std::error_code& ec) {
-    fs::remove_all(folder, ec);
-  });
+  // The system's own walk: it reaches paths of any length and never leaves
+  // the folder it was given, links included.
+  return remove_installation(install_dir, id, [](const fs::path& folder) { return platform::remove_tree(folder); });
 }
 
 Status remove_installation(const fs::path& install_dir, std::string_view id, const RemoveFolder& remove) {
@@ -83,8 +84,7 @@ Status remove_installation(const fs::path& install_dir, std::string_view id, con
     std::error_code ec;
     // symlink_status: a link in place of the folder is removed, not followed.
     if (!fs::exists(fs::symlink_status(*folder, ec))) continue;
-    remove(*folder, ec);
-    if (ec) return fail(os_error_text(ec));
+    if (auto removed = remove(*folder); !removed) return removed;
   }
   return {};
 }

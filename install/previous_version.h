@@ -27,7 +27,7 @@ Status exchange_previous_version(const std::filesystem::path& install_dir, std::
 // be removed. A staging folder is left alone.
 Status remove_installation(const std::filesystem::path& install_dir, std::string_view id);
 // The removal of one folder with everything in it, replaceable for a test.
-using RemoveFolder = std::function<void(const std::filesystem::path& folder, std::error_code& ec)>;
+using RemoveFolder = std::function<Status(const std::filesystem::path& folder)>;
 Status remove_installation(const std::filesystem::path& install_dir, std::string_view id,
                            const RemoveFolder& remove);
 

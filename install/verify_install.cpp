@@ -9,6 +9,7 @@
 #include "core/saturating.h"
 #include "install/version_files.h"
 #include "library/manifest.h"
+#include "platform/path_kind.h"
 #include "platform/file_copy.h"
 #include "platform/input_file.h"
 #include "platform/utf8_path.h"
@@ -152,7 +153,7 @@ Status repair_release(const InstallRequest& request, const fs::path& job_folder)
         (void)platform::make_executable(temporary);
       // Whatever stands at the name (a changed file, a link, a folder the
       // user made) gives way to the release's file.
-      if (fs::is_directory(fs::symlink_status(destination, ec))) fs::remove_all(destination, ec);
+      if (fs::is_directory(fs::symlink_status(destination, ec))) (void)platform::remove_tree(destination);
       fs::rename(temporary, destination, ec);
       if (ec) {
         fs::remove(temporary, ec);

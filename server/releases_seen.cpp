@@ -117,6 +117,11 @@ ReleaseMemory remember_release(const DataDir& dir, const std::string& server_tex
   return out;
 }
 
+Status check_not_older_than_seen(const DataDir& dir, const std::string& server_text, const Release& release) {
+  if (remember_release(dir, server_text, release).newer_seen) return fail(older_release_text(release.version));
+  return {};
+}
+
 std::string older_release_text(const std::string& served_version) {
   return fmt::format("Server liefert eine ältere Version als zuvor ({})", served_version);
 }

@@ -51,6 +51,11 @@ ReleaseMemory remember_release(const DataDir& dir, const std::string& server_tex
 // being the older one the server serves now.
 std::string older_release_text(const std::string& served_version);
 
+// remember_release for an install: an error with the text above when a
+// newer release was seen from that server before, so no install follows a
+// server back to an older version.
+Status check_not_older_than_seen(const DataDir& dir, const std::string& server_text, const Release& release);
+
 // The warning for a release published more than `days` days before `now`
 // (seconds since 1970); none when `days` is 0 or the release carries no
 // time.

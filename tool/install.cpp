@@ -15,6 +15,7 @@
 #include "install/installed_index.h"
 #include "install/plan_install.h"
 #include "platform/utf8_path.h"
+#include "server/releases_seen.h"
 #include "server/verified_release.h"
 #include "tool/command.h"
 #include "tool/queue_run.h"
@@ -83,6 +84,8 @@ Result<Plan> plan(const InstallOptions& o, const Config& config, const fs::path&
   for (const std::string& id : o.ids) {
     auto release = fetch_verified_release(server, id, keys);
     if (!release) return about(id, release.error());
+    if (auto checked = check_not_older_than_seen(DataDir(data_dir), o.server, *release); !checked)
+      return about(id, checked.error());
     auto request = plan_install(install_dir, o.server, *release, config.keep_previous_version);
     if (!request) return about(id, request.error());
     if (already_installed(*request)) {

@@ -17,6 +17,7 @@
 #include "core/format.h"
 #include "core/read_file.h"
 #include "core/text.h"
+#include "platform/dir_walk.h"
 #include "platform/durable_file.h"
 #include "platform/input_file.h"
 #include "platform/utf8_path.h"
@@ -99,13 +100,12 @@ bool is_reserved(std::string_view path) {
 // A link is published as the file it points to; anything that is not a file
 // in the end is refused, never left out, so the release holds what the
 // publisher sees in the folder.
-Status check_file_type(const fs::directory_entry& item, const std::string& what) {
+Status check_file_type(platform::DirEntry::Kind kind, const fs::path& full, const std::string& what) {
+  using Kind = platform::DirEntry::Kind;
+  if (kind == Kind::File) return {};
+  if (kind != Kind::Link) return fail(what + " ist keine gewöhnliche Datei");
   std::error_code ec;
-  if (!item.is_symlink(ec)) {
-    if (item.is_regular_file(ec)) return {};
-    return fail(what + " ist keine gewöhnliche Datei");
-  }
-  const fs::file_status target = fs::status(item.path(), ec);
+  const fs::file_status target = fs::status(full, ec);
   switch (target.type()) {
     case fs::file_type::regular: return {};
     case fs::file_type::directory: return fail(what + " ist eine Verknüpfung auf einen Ordner");
@@ -116,30 +116,53 @@ Status check_file_type(const fs::directory_entry& item, const std::string& what)
   }
 }
 
+struct BuildItem {
+  fs::path full;
+  fs::path relative;
+  platform::DirEntry::Kind kind;
+};
+
+// Every entry below `dir` but its folders. Through open folder handles, which
+// reach paths of any length on every system; a folder that cannot be listed
+// stops the walk, so no file is ever left out unnoticed.
+Status list_build(const platform::DirHandle& dir, const fs::path& full, const fs::path& relative,
+                  std::vector<BuildItem>& out) {
+  auto entries = dir.entries();
+  if (!entries) return fail("Ordner " + platform::utf8_text(full) + " nicht lesbar", entries.error());
+  for (const platform::DirEntry& entry : *entries) {
+    const fs::path child_full = platform::join_utf8(full, entry.name);
+    const fs::path child_relative = platform::join_utf8(relative, entry.name);
+    if (entry.kind != platform::DirEntry::Kind::Dir) {
+      out.push_back({child_full, child_relative, entry.kind});
+      continue;
+    }
+    auto child = dir.open_child(entry.name);
+    if (!child) return fail("Ordner " + platform::utf8_text(child_full) + " nicht lesbar", child.error());
+    if (auto listed = list_build(*child, child_full, child_relative, out); !listed) return listed;
+  }
+  return {};
+}
+
 // Every file of a build folder, sorted by path; each one opened once, so a
 // file that cannot be read stops publish before anything is written.
 Result<std::vector<SourceFile>> read_build(const std::string& platform, const fs::path& folder) {
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec))
-    return fail("Build-Ordner " + platform::utf8_text(folder) + " nicht lesbar",
-                Error(os_error_text(ec ? ec : std::make_error_code(std::errc::not_a_directory))));
+  const std::string shown_folder = "Build-Ordner " + platform::utf8_text(folder);
+  auto dir = platform::DirHandle::open(folder);
+  if (!dir) return fail(shown_folder + " nicht lesbar", dir.error());
+  std::vector<BuildItem> items;
+  if (auto listed = list_build(*dir, folder, {}, items); !listed) return fail(shown_folder + " nicht lesbar", listed.error());
   std::vector<SourceFile> files;
-  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    std::error_code type_ec;
-    if (!it->is_symlink(type_ec) && it->is_directory(type_ec)) continue;
-    const fs::path relative = it->path().lexically_relative(folder);
-    const std::string path = platform::generic_utf8_text(relative);
+  for (const BuildItem& item : items) {
+    const std::string path = platform::generic_utf8_text(item.relative);
     const std::string what = "Build-Datei " + shown(path) + " (" + platform + ")";
-    if (!platform::exact_utf8_text(relative)) return fail("Kein gültiger UTF-8-Text im Namen: " + what);
+    if (!platform::exact_utf8_text(item.relative)) return fail("Kein gültiger UTF-8-Text im Namen: " + what);
     if (is_reserved(path)) return fail(what + " ist reserviert: die Installation schreibt sie");
     if (auto safe = safe_relative_path(path); !safe) return fail(safe.error());
-    if (auto type = check_file_type(*it, what); !type) return fail(type.error());
-    if (auto readable = platform::InputFile::open(it->path()); !readable)
+    if (auto type = check_file_type(item.kind, item.full, what); !type) return fail(type.error());
+    if (auto readable = platform::InputFile::open(item.full); !readable)
       return fail(what + " nicht lesbar", readable.error());
-    files.push_back({it->path(), path, what});
+    files.push_back({item.full, path, what});
   }
-  if (ec) return fail("Build-Ordner " + platform::utf8_text(folder) + " nicht lesbar", Error(os_error_text(ec)));
   std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
   return files;
 }

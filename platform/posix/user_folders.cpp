@@ -11,4 +11,6 @@ std::optional<std::filesystem::path> user_data_folder() {
   return std::nullopt;
 }
 
+std::optional<std::filesystem::path> user_local_data_folder() { return user_data_folder(); }
+
 }  // namespace ludorin::platform

@@ -11,6 +11,7 @@
 #include "platform/windows/regular_handle.h"
 #include "platform/windows/system_error.h"
 #include "platform/windows/wide_text.h"
+#include "platform/windows/long_path.h"
 
 namespace ludorin::platform {
 
@@ -42,7 +43,7 @@ Result<DirHandle> DirHandle::open(const std::filesystem::path& path) {
   const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
   if (ec) return fail(os_error_text(ec));
   // Links are followed here; backup semantics let a folder be opened.
-  UniqueHandle folder(::CreateFileW(absolute.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+  UniqueHandle folder(::CreateFileW(extended_path(absolute).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!folder.valid()) return fail_last_error();
   BY_HANDLE_FILE_INFORMATION info{};
@@ -71,7 +72,7 @@ Result<DirHandle> DirHandle::open_child(std::string_view name) const {
   const std::filesystem::path child = path_ / widen(name);
   // The entry as the listing sees it, not what a link there points to.
   WIN32_FIND_DATAW found{};
-  const HANDLE search = ::FindFirstFileExW(child.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+  const HANDLE search = ::FindFirstFileExW(extended_path(child).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) return fail_last_error();
   ::FindClose(search);
   switch (entry_kind(found.dwFileAttributes, found.dwReserved0)) {
@@ -84,7 +85,7 @@ Result<DirHandle> DirHandle::open_child(std::string_view name) const {
 Result<std::vector<DirEntry>> DirHandle::entries() const {
   WIN32_FIND_DATAW found{};
   const std::filesystem::path pattern = path_ / L"*";
-  const HANDLE raw = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+  const HANDLE raw = ::FindFirstFileExW(extended_path(pattern).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
                                         FIND_FIRST_EX_LARGE_FETCH);
   std::vector<DirEntry> out;
   if (raw == INVALID_HANDLE_VALUE) {

@@ -7,6 +7,7 @@
 #include "platform/windows/regular_handle.h"
 #include "platform/windows/system_error.h"
 #include "platform/windows/unique_handle.h"
+#include "platform/windows/long_path.h"
 
 namespace ludorin::platform {
 
@@ -20,7 +21,7 @@ Result<FileLock> FileLock::lock(const std::filesystem::path& path) {
 
 Result<std::optional<FileLock>> FileLock::take(const std::filesystem::path& path, bool wait) {
   // A link at the name is opened as itself and refused, never followed.
-  UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+  UniqueHandle file(::CreateFileW(extended_path(path).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file.valid()) return fail_last_error();
   if (auto regular = check_regular(file.get()); !regular) return fail(regular.error());

@@ -9,6 +9,7 @@
 #include "platform/windows/system_error.h"
 #include "platform/windows/wide_text.h"
 #include "platform/write_all.h"
+#include "platform/windows/long_path.h"
 
 namespace ludorin::platform {
 
@@ -17,7 +18,7 @@ namespace {
 // CREATE_NEW also refuses a link at the name instead of creating its target
 // somewhere else. There are no modes: the file takes its folder's rules.
 HANDLE create_new(const std::filesystem::path& path) {
-  return ::CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return ::CreateFileW(extended_path(path).c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 }  // namespace

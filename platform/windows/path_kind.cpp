@@ -7,6 +7,7 @@
 #include "platform/utf8_path.h"
 #include "platform/windows/dir_entry_kind.h"
 #include "platform/windows/system_error.h"
+#include "platform/windows/long_path.h"
 
 namespace ludorin::platform {
 
@@ -29,7 +30,7 @@ bool is_missing(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERR
 
 // The entry as its folder lists it; `code` says why there is none.
 bool listed(const std::filesystem::path& path, WIN32_FIND_DATAW& found, DWORD& code) {
-  const HANDLE search = ::FindFirstFileExW(path.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+  const HANDLE search = ::FindFirstFileExW(extended_path(path).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) {
     code = ::GetLastError();
     return false;
@@ -46,11 +47,11 @@ Status fail_at(const std::filesystem::path& path) {
 Status remove_entry(const std::filesystem::path& path, DWORD attributes, DirEntry::Kind kind) {
   // A read-only file cannot be deleted until the mark is gone.
   if ((attributes & FILE_ATTRIBUTE_READONLY) != 0)
-    ::SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    ::SetFileAttributesW(extended_path(path).c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
   if (kind == DirEntry::Kind::Dir) {
     const std::filesystem::path pattern = path / L"*";
     WIN32_FIND_DATAW found{};
-    const HANDLE raw = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+    const HANDLE raw = ::FindFirstFileExW(extended_path(pattern).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
                                           FIND_FIRST_EX_LARGE_FETCH);
     if (raw == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_NOT_FOUND) return fail_at(path);
     if (raw != INVALID_HANDLE_VALUE) {
@@ -68,7 +69,7 @@ Status remove_entry(const std::filesystem::path& path, DWORD attributes, DirEntr
   // A link to a folder is itself a folder entry: removed as one, never
   // entered.
   const bool folder_entry = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  const BOOL removed = folder_entry ? ::RemoveDirectoryW(path.c_str()) : ::DeleteFileW(path.c_str());
+  const BOOL removed = folder_entry ? ::RemoveDirectoryW(extended_path(path).c_str()) : ::DeleteFileW(extended_path(path).c_str());
   if (!removed && !is_missing(::GetLastError())) return fail_at(path);
   return {};
 }

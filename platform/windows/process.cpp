@@ -10,7 +10,9 @@
 #include "platform/windows/system_error.h"
 #include "platform/windows/unique_handle.h"
 #include "platform/windows/wide_text.h"
+#include "platform/utf8_path.h"
 #include "platform/windows_command_line.h"
+#include "platform/windows/long_path.h"
 
 namespace ludorin::platform {
 
@@ -79,7 +81,7 @@ Result<Process> start_process(const ProcessRequest& request) {
   const std::string program_text = narrow(program.native());
   if (is_windows_batch_file(program_text)) {
     // cmd would start and only then find the script missing.
-    if (::GetFileAttributesW(program.c_str()) == INVALID_FILE_ATTRIBUTES) return fail_last_error();
+    if (::GetFileAttributesW(extended_path(program).c_str()) == INVALID_FILE_ATTRIBUTES) return fail_last_error();
     // The script's name reaches cmd as text: one that UTF-8 cannot hold (a
     // lone surrogate) would name another file there.
     if (widen(program_text) != program.native()) return fail(system_error_text(ERROR_INVALID_NAME));
@@ -115,11 +117,26 @@ Result<Process> start_process(const ProcessRequest& request) {
   if (!environment.empty()) flags |= CREATE_UNICODE_ENVIRONMENT;
   if (request.own_session) flags |= CREATE_NEW_PROCESS_GROUP;
 
+  // A new process's program and working directory stay below the classic
+  // limit whatever the machine allows: longer ones go by their short (8.3)
+  // names. The program keeps the extended form, the only one in which Wine
+  // finds it by such a name; a working directory with no short name short
+  // enough is refused here (Wine would overrun a buffer).
+  std::wstring program_name = application.native();
+  if (program_name.size() >= kClassicPathMax)
+    program_name = extended_path(short_path(application).value_or(application.native()), ExtendedWhen::Always);
+  std::wstring workdir = request.workdir.native();
+  if (workdir.size() >= kClassicPathMax) {
+    workdir = short_path(request.workdir).value_or(workdir);
+    if (workdir.size() >= kClassicPathMax)
+      return fail(utf8_text(request.workdir) + ": " + system_error_text(ERROR_FILENAME_EXCED_RANGE));
+  }
+
   PROCESS_INFORMATION started{};
   // The program is named on its own, so the system searches no path for it.
-  if (!::CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, attributes ? TRUE : FALSE, flags,
-                        environment.empty() ? nullptr : environment.data(),
-                        request.workdir.empty() ? nullptr : request.workdir.c_str(), &startup.StartupInfo, &started))
+  if (!::CreateProcessW(program_name.c_str(), command_line.data(), nullptr, nullptr,
+                        attributes ? TRUE : FALSE, flags, environment.empty() ? nullptr : environment.data(),
+                        workdir.empty() ? nullptr : workdir.c_str(), &startup.StartupInfo, &started))
     return fail_last_error();
   ::CloseHandle(started.hThread);
   return Process(static_cast<int>(started.dwProcessId), std::shared_ptr<void>(started.hProcess, ::CloseHandle));

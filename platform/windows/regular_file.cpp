@@ -5,6 +5,7 @@
 #include "platform/windows/dir_entry_kind.h"
 #include "platform/windows/regular_handle.h"
 #include "platform/windows/system_error.h"
+#include "platform/windows/long_path.h"
 
 namespace ludorin::platform {
 
@@ -26,7 +27,7 @@ Result<UniqueHandle> open_regular(const std::filesystem::path& path, DWORD acces
   // Backup semantics open a folder too, so that it is named as one below
   // instead of failing as "access denied".
   const DWORD link_flag = follow_links ? 0 : FILE_FLAG_OPEN_REPARSE_POINT;
-  UniqueHandle file(::CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition,
+  UniqueHandle file(::CreateFileW(extended_path(path).c_str(), access, kShareAll, nullptr, disposition,
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS | link_flag, nullptr));
   if (!file.valid()) return fail_last_error();
   if (!follow_links) {

@@ -1,4 +1,5 @@
 #include "platform/rename_path.h"
+#include "platform/windows/long_path.h"
 
 #include <windows.h>
 
@@ -6,7 +7,7 @@ namespace ludorin::platform {
 
 void rename_path(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& ec) {
   ec.clear();
-  if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING))
+  if (!::MoveFileExW(extended_path(from).c_str(), extended_path(to).c_str(), MOVEFILE_REPLACE_EXISTING))
     ec = std::error_code(static_cast<int>(::GetLastError()), std::system_category());
 }
 

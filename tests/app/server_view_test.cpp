@@ -334,6 +334,32 @@ TEST_F(ServerTab, InstallQueuesTheReleaseShowsItsSizeAndSwitchesToDownloads) {
   EXPECT_EQ(app->current_notice()->text, "Demo: 0 B werden geladen");
 }
 
+// A server that now signs an older release than before (a replay, a stale
+// mirror) is not followed back by "Installieren" either.
+TEST_F(ServerTab, AnOlderReleaseThanSeenBeforeIsRefused) {
+  const std::string key = publish_demo("2.0");
+  auto app = make_app();
+  app->config().servers = {server_folder()};
+  app->config().trusted_keys = {key};
+  refresh(*app);
+  app->install_from_server(server_folder(), "demo");
+  ASSERT_TRUE(wait_until([&] {
+    app->begin_frame();
+    return app->current_notice() && app->current_notice()->text.starts_with("Demo: ");
+  }));
+  ASSERT_FALSE(app->current_notice()->is_error) << app->current_notice()->text;
+
+  publish_demo("1.0");
+  refresh(*app);
+  app->install_from_server(server_folder(), "demo");
+  ASSERT_TRUE(wait_until([&] {
+    app->begin_frame();
+    return app->current_notice()->is_error;
+  }));
+  EXPECT_EQ(app->current_notice()->text, "Demo: Installation abgelehnt: Server liefert eine ältere Version als zuvor (1.0)");
+  EXPECT_EQ(app->downloads()->jobs().size(), 1u);
+}
+
 // A refused install names the entry, says "Installation abgelehnt" (or
 // "Update abgelehnt" for an installed entry), and the reason stays in the
 // entry's row until the next refresh.

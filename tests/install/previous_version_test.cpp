@@ -133,13 +133,13 @@ TEST_F(PreviousVersion, RemoveTakesCurrentAndPreviousAndLeavesStaging) {
 
 TEST_F(PreviousVersion, AFailedRemovalLeavesThePreviousVersion) {
   std::vector<std::string> removed;
-  const auto remove = [&](const fs::path& folder, std::error_code& ec) {
+  const auto remove = [&](const fs::path& folder) -> Status {
     removed.push_back(folder.filename().string());
-    ec = std::make_error_code(std::errc::device_or_resource_busy);
+    return fail("spiel: belegt");
   };
   const auto done = remove_installation(dir_.path(), "spiel", remove);
   ASSERT_FALSE(done);
-  EXPECT_EQ(done.error().text(), os_error_text(std::make_error_code(std::errc::device_or_resource_busy)));
+  EXPECT_EQ(done.error().text(), "spiel: belegt");
   EXPECT_EQ(removed, std::vector<std::string>{"spiel"});
   EXPECT_EQ(layout(dir_.path()), (std::map<std::string, std::string>{{"spiel", "A"}, {"spiel.old", "B"}}));
 }

@@ -25,16 +25,16 @@ class InstallCommandTest : public ::testing::Test {
   Outcome run_tool(std::vector<std::string> args) {
     return run_tool_command(std::move(args), {data_dir()});
   }
-  fs::path data_dir() const { return dir_ / "data" / "ludorin"; }
-  fs::path games() const { return dir_ / "spiele"; }
+  fs::path data_dir() const { return base_ / "data" / "ludorin"; }
+  fs::path games() const { return base_ / "spiele"; }
   fs::path target() const { return games() / "demo"; }
-  std::string srv() const { return (dir_ / "srv").string(); }
-  fs::path build() const { return dir_ / "build"; }
+  std::string srv() const { return (base_ / "srv").string(); }
+  fs::path build() const { return base_ / "build"; }
 
   void SetUp() override {
     write_text(build() / "bin" / "spiel", "#!/bin/sh\n");
     write_text(build() / "daten" / "level.dat", std::string(100'000, 'x'));
-    auto key = run_tool({"keygen", "--secret", (dir_ / "secret.key").string()});
+    auto key = run_tool({"keygen", "--secret", (base_ / "secret.key").string()});
     ASSERT_EQ(key.status, 0) << key.err;
     public_key_ = key.out.substr(0, 64);
     Config config = default_config(data_dir());
@@ -46,9 +46,9 @@ class InstallCommandTest : public ::testing::Test {
   // A build for the system the tests run on.
   void publish(const std::string& version) {
     const std::string os(platform::os_key(platform::kThisOs));
-    auto p = run_tool({"publish", "--secret", (dir_ / "secret.key").string(), "--server", srv(), "--id", "demo",
+    auto p = run_tool({"publish", "--secret", (base_ / "secret.key").string(), "--server", srv(), "--id", "demo",
                        "--name", "Demo", "--version", version, "--build", os + "=" + build().string(), "--exe",
-                       os + "=bin/spiel"});
+                       os + "=" + exe_});
     ASSERT_EQ(p.status, 0) << p.err;
   }
   Outcome install(std::vector<std::string> extra = {}) {
@@ -58,6 +58,8 @@ class InstallCommandTest : public ::testing::Test {
   }
 
   TempDir dir_;
+  fs::path base_ = dir_.path();  // where every folder of the test lies
+  std::string exe_ = "bin/spiel";
   std::string public_key_;
 };
 

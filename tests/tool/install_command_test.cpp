@@ -135,6 +135,19 @@ TEST_F(InstallCommandTest, AReleaseInstalledAsItIsIsLeftAlone) {
   EXPECT_FALSE(fs::exists(data_dir() / "downloads" / "demo"));
 }
 
+// A server that goes back to an older signed release (a replay, a stale
+// mirror) does not take the installation back with it.
+TEST_F(InstallCommandTest, AServerServingAnOlderReleaseThanSeenIsNotFollowed) {
+  publish("2");
+  ASSERT_EQ(install().status, 0);
+  test::write_text(build() / "daten" / "level.dat", "alt");
+  publish("1");
+  const auto back = install();
+  EXPECT_EQ(back.status, 1);
+  EXPECT_EQ(back.err, "Fehler: Server liefert eine ältere Version als zuvor (1)\n");
+  EXPECT_EQ(test::read_text(target() / "daten" / "level.dat"), std::string(100'000, 'x'));
+}
+
 }  // namespace
 }  // namespace ludorin
 
