@@ -141,17 +141,19 @@ void draw_updates_section(const SettingsView& view, SettingsForm& form, Clicks& 
   Config& draft = form.draft;
   heading(kUpdatesHeading);
   ImGui::Checkbox(kCheckOnStartLabel, &draft.check_updates_on_start);
+  // Beside the check it belongs to, which keeps the tab one row shorter.
+  ImGui::SameLine(0.0f, 24.0f);
+  number_field("##stale-release", kStaleReleaseField, draft.stale_release_days, 80);
+  ImGui::SameLine();
+  ImGui::TextUnformatted(kStaleReleaseUnitText);
+  ImGui::SameLine();
+  text_weak(kStaleReleaseNeverText);
   ImGui::Checkbox(kAutoInstallLabel, &draft.auto_install_updates);
   ImGui::Checkbox(kKeepPreviousLabel, &draft.keep_previous_version);
   number_field("##speed-limit", kSpeedLimitField, draft.speed_limit_kib, 160);
   ImGui::SameLine();
   text_weak(kUnlimitedText);
   number_field("##parallel", kParallelField, draft.max_parallel_downloads, 80);
-  number_field("##stale-release", kStaleReleaseField, draft.stale_release_days, 80);
-  ImGui::SameLine();
-  ImGui::TextUnformatted(kStaleReleaseUnitText);
-  ImGui::SameLine();
-  text_weak(kStaleReleaseNeverText);
 
   vertical_space(6);
   text_strong(kServersHeading);
