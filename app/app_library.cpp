@@ -7,7 +7,7 @@
 #include "app/library_view.h"
 #include "launch/play_results.h"
 #include "launch/play_session.h"
-#include "launch/running_mark.h"
+#include "core/running_mark.h"
 #include "platform/file_manager.h"
 #include "platform/process_watch.h"
 

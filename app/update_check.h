@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "download/download_manager.h"
-#include "launch/running_ids.h"
+#include "core/running_ids.h"
 #include "server/update_status.h"
 
 namespace ludorin {

@@ -12,7 +12,7 @@
 #include "download/object_store.h"
 #include "install/install_release.h"
 #include "install/verify_install.h"
-#include "launch/running_mark.h"
+#include "core/running_mark.h"
 #include "platform/utf8_path.h"
 #include "server/release_id.h"
 

@@ -33,7 +33,7 @@
 #include "download/transfer_context.h"
 #include "install/install_release.h"
 #include "install/plan_install.h"
-#include "launch/running_ids.h"
+#include "core/running_ids.h"
 #include "platform/file_lock.h"
 #include "server/http_client.h"
 

@@ -15,7 +15,7 @@
 #include "core/paths.h"
 #include "core/state.h"
 #include "launch/play_watch.h"
-#include "launch/running_ids.h"
+#include "core/running_ids.h"
 #include "platform/process.h"
 #include "platform/process_watch.h"
 

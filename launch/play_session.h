@@ -11,7 +11,7 @@
 #include "core/clock.h"
 #include "core/state.h"
 #include "launch/launch_plan.h"
-#include "launch/running_ids.h"
+#include "core/running_ids.h"
 #include "platform/file_lock.h"
 #include "platform/process.h"
 

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "launch/play_record.h"
-#include "launch/running_mark.h"
+#include "core/running_mark.h"
 #include "platform/file_lock.h"
 #include "platform/utf8_path.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/paths.h"
-#include "launch/running_mark.h"
+#include "core/running_mark.h"
 #include "server/release.h"
 #include "support/local_http_server.h"
 #include "tool/manifest_writer.h"

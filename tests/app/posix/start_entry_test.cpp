@@ -13,7 +13,7 @@
 
 #include "app/start_entry_fixture.h"
 #include "core/paths.h"
-#include "launch/running_mark.h"
+#include "core/running_mark.h"
 #include "support/wait_until.h"
 #include "support/temp_dir.h"
 

@@ -12,7 +12,7 @@
 #include "launch/play_results.h"
 #include "core/task_runner.h"
 #include "launch/play_session.h"
-#include "launch/running_mark.h"
+#include "core/running_mark.h"
 #include "platform/process.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"

@@ -1,4 +1,4 @@
-#include "launch/running_mark.h"
+#include "core/running_mark.h"
 
 #include <system_error>
 
