@@ -126,8 +126,11 @@ TEST_F(ToolTest, PublishCutsLargeFilesIntoChunkObjects) {
     EXPECT_TRUE(release);
     if (!release) return {};
     EXPECT_EQ(release->chunking, default_chunk_params());
-    for (const FileEntry& file : release->platforms.at("linux").files)
-      if (file.path != "daten/gross.pak") EXPECT_TRUE(file.chunks.empty()) << file.path;
+    for (const FileEntry& file : release->platforms.at("linux").files) {
+      if (file.path != "daten/gross.pak") {
+        EXPECT_TRUE(file.chunks.empty()) << file.path;
+      }
+    }
     return release->platforms.at("linux").files.at(3).chunks;
   };
   auto count = [&] { return std::distance(fs::directory_iterator(objects), {}); };
