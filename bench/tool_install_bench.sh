@@ -41,20 +41,7 @@ srv=$work/srv
 mkdir -p "$data" "$games"
 unset ALL_PROXY all_proxy HTTPS_PROXY https_proxy HTTP_PROXY http_proxy NO_PROXY no_proxy
 
-calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
-now() { date +%s.%N; }
-# Seconds a command takes, from a clean page cache state; output discarded.
-seconds() {
-  local start
-  sync
-  start=$(now)
-  "$@" > /dev/null
-  calc "$(now) - $start"
-}
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-fmt() { printf '%.2f' "$1"; }
-ratio() { fmt "$(calc "$1 / $2")"; }
-mib_s() { printf '%.0f MiB/s' "$(calc "$1 / 1048576 / $2")"; }
+source "$(dirname "${BASH_SOURCE[0]}")/timing.sh"
 
 # Times the named steps RUNS times each, rotating which goes first, after
 # running `prepare` before every install; sets median_<name>.

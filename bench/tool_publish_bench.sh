@@ -23,19 +23,7 @@ size_mib=${SIZE_MIB:-1024}
 files=${FILES:-2000}
 trap 'rm -rf "$work"' EXIT
 
-calc() { awk "BEGIN { printf \"%.6f\", $1 }"; }
-now() { date +%s.%N; }
-seconds() {
-  local start
-  sync
-  start=$(now)
-  "$@" > /dev/null
-  calc "$(now) - $start"
-}
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-fmt() { printf '%.2f' "$1"; }
-ratio() { fmt "$(calc "$1 / $2")"; }
-mib_s() { printf '%.0f MiB/s' "$(calc "$1 / 1048576 / $2")"; }
+source "$(dirname "${BASH_SOURCE[0]}")/timing.sh"
 
 # Times the named steps RUNS times each, rotating which goes first; runs
 # prepare_<name> untimed before each; sets median_<name>.
