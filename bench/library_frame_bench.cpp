@@ -17,8 +17,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/ui/frame.h"
-#include "app/ui/headless_context.h"
+#include "app/ui/shell.h"
 
 namespace fs = std::filesystem;
 using namespace ludorin;
@@ -67,16 +66,13 @@ class LibraryTab {
   }
 
   void frame() {
-    ImGui::NewFrame();
-    app_->begin_frame();
-    ui::draw_frame(*app_);
-    ImGui::Render();
+    shell_.frame(*app_);
   }
   App& app() { return *app_; }
 
  private:
   fs::path dir_;
-  ui::HeadlessContext imgui_;
+  ui::Shell shell_;
   std::unique_ptr<App> app_;
 };
 
@@ -111,7 +107,7 @@ double seconds_per_frame(LibraryTab& tab, bool typing, int frames) {
   return (thread_seconds() - start) / frames;
 }
 
-// One ImGui context at a time (the fonts are global), so the 10-entry
+// One shell at a time (ImGui draws into the current context), so the 10-entry
 // baseline is measured first, in a tab of its own. The cheapest of several
 // batches counts: on a shared machine a batch that other processes
 // interrupted only ever comes out slower. A batch types the word ten times.

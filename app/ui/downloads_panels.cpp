@@ -35,12 +35,6 @@ struct PendingJobAction {
   std::shared_ptr<DownloadJob> job;
 };
 
-void with_font(ImFont* font, auto draw) {
-  if (font) ImGui::PushFont(font);
-  draw();
-  if (font) ImGui::PopFont();
-}
-
 float button_width(const std::string& label) {
   return ImGui::CalcTextSize(label.c_str()).x + 2 * ImGui::GetStyle().FramePadding.x;
 }

@@ -1,7 +1,6 @@
 #include "app/ui/frame.h"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 #include <string>
@@ -21,16 +20,7 @@ constexpr ImGuiWindowFlags kPanelFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWind
                                          ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
                                          ImGuiWindowFlags_NoBringToFrontOnFocus;
 
-// The frame's geometry from the last frame: the bars' heights are known only
-// after they were drawn once.
-struct Layout {
-  float top_height = 40.0f;
-  float notice_height = 0.0f;
-  float side_width = 260.0f;
-};
-Layout g_layout;
-
-void draw_top_bar(App& app) {
+void draw_top_bar(App& app, FrameLayout& layout) {
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(vp->WorkPos);
   ImGui::SetNextWindowSize(ImVec2(vp->WorkSize.x, 0.0f));
@@ -62,7 +52,7 @@ void draw_top_bar(App& app) {
     ImGui::NewLine();
   }
   vertical_space(2);
-  g_layout.top_height = ImGui::GetWindowHeight();
+  layout.top_height = ImGui::GetWindowHeight();
   ImGui::End();
   if (clicked) app.select_tab(*clicked);
 }
@@ -71,10 +61,10 @@ constexpr std::size_t kNoticeLines = 3;
 
 // A long notice wraps; beyond three lines it is cut, and the whole text
 // shows on hover.
-void draw_notice_bar(App& app) {
+void draw_notice_bar(App& app, FrameLayout& layout) {
   const auto view = notice_bar_view(app);
   if (!view) {
-    g_layout.notice_height = 0.0f;
+    layout.notice_height = 0.0f;
     return;
   }
   const ImGuiViewport* vp = ImGui::GetMainViewport();
@@ -98,17 +88,17 @@ void draw_notice_bar(App& app) {
     ImGui::EndTooltip();
   }
   ImGui::End();
-  g_layout.notice_height = height;
+  layout.notice_height = height;
 }
 
-void draw_side_panel(App& app, float top, float height) {
+void draw_side_panel(App& app, FrameLayout& layout, float top, float height) {
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(ImVec2(vp->WorkPos.x, top));
-  ImGui::SetNextWindowSize(ImVec2(g_layout.side_width, height));
+  ImGui::SetNextWindowSize(ImVec2(layout.side_width, height));
   ImGui::SetNextWindowSizeConstraints(ImVec2(120.0f, height), ImVec2(vp->WorkSize.x * 0.7f, height));
   ImGui::Begin("##side", nullptr, kPanelFlags);
   draw_library_list(app);
-  g_layout.side_width = ImGui::GetWindowWidth();
+  layout.side_width = ImGui::GetWindowWidth();
   ImGui::End();
 }
 
@@ -140,27 +130,16 @@ void filter_input(App& app) {
   io.MouseDown[0] = app.filter_mouse_button(io.MouseDown[0]);
 }
 
-bool frame_left_work() {
-  const ImGuiContext& g = *ImGui::GetCurrentContext();
-  static int popups_before = 0;
-  const bool popups_changed = g.OpenPopupStack.Size != popups_before;
-  popups_before = g.OpenPopupStack.Size;
-  if (popups_changed) return true;
-  // A window is laid out unseen in the frame it appears in.
-  return std::any_of(g.Windows.begin(), g.Windows.end(),
-                     [](const ImGuiWindow* window) { return window->Active && window->Appearing; });
-}
-
-void draw_frame(App& app) {
-  draw_top_bar(app);
-  draw_notice_bar(app);
+void draw_frame(App& app, FrameLayout& layout) {
+  draw_top_bar(app, layout);
+  draw_notice_bar(app, layout);
   const ImGuiViewport* vp = ImGui::GetMainViewport();
-  const float top = vp->WorkPos.y + g_layout.top_height;
-  const float height = std::max(0.0f, vp->WorkSize.y - g_layout.top_height - g_layout.notice_height);
+  const float top = vp->WorkPos.y + layout.top_height;
+  const float height = std::max(0.0f, vp->WorkSize.y - layout.top_height - layout.notice_height);
   float left = vp->WorkPos.x;
   if (app.tab() == Tab::Library) {
-    draw_side_panel(app, top, height);
-    left += g_layout.side_width;
+    draw_side_panel(app, layout, top, height);
+    left += layout.side_width;
   }
   draw_central_panel(app, left, top, height);
 }

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "app/app.h"
 #include "app/library_view.h"
@@ -79,14 +78,15 @@ bool entry_row(const LibraryRow& row, bool selected) {
 
 // The start button: text of size 18, at least 140 × 36.
 bool start_button(const DetailsView& v) {
-  if (fonts().large) ImGui::PushFont(fonts().large);
-  const ImVec2 text = ImGui::CalcTextSize(v.start_label.c_str());
-  const ImVec2 padding = ImGui::GetStyle().FramePadding;
-  const ImVec2 size(std::max(140.0f, text.x + 2 * padding.x), std::max(36.0f, text.y + 2 * padding.y));
-  ImGui::BeginDisabled(!v.start_enabled);
-  const bool clicked = ImGui::Button(v.start_label.c_str(), size);
-  ImGui::EndDisabled();
-  if (fonts().large) ImGui::PopFont();
+  bool clicked = false;
+  with_font(fonts().large, [&] {
+    const ImVec2 text = ImGui::CalcTextSize(v.start_label.c_str());
+    const ImVec2 padding = ImGui::GetStyle().FramePadding;
+    const ImVec2 size(std::max(140.0f, text.x + 2 * padding.x), std::max(36.0f, text.y + 2 * padding.y));
+    ImGui::BeginDisabled(!v.start_enabled);
+    clicked = ImGui::Button(v.start_label.c_str(), size);
+    ImGui::EndDisabled();
+  });
   return clicked;
 }
 
@@ -109,29 +109,33 @@ void uninstall_question(App& app) {
   if (answer) app.answer_uninstall(*answer);
 }
 
-// The update row and the notes below it; returns which button was clicked:
-// "Update installieren", "Nach Updates suchen".
-std::pair<bool, bool> update_row(App& app, const UpdateRow& row) {
-  std::pair<bool, bool> clicked{false, false};
+struct UpdateRowClicks {
+  bool install = false;  // "Update installieren"
+  bool check = false;    // "Nach Updates suchen"
+};
+
+// The update row and the notes below it.
+UpdateRowClicks update_row(App& app, const UpdateRow& row) {
+  UpdateRowClicks clicked;
   if (row.spinner) {
     spinner();
     app.repaint_within(std::chrono::milliseconds(100));  // keeps it turning
     ImGui::SameLine();
   }
   if (!row.text.empty()) {
-    if (row.strong && fonts().strong) ImGui::PushFont(fonts().strong);
-    if (row.colour) text_coloured(*row.colour, row.text);
-    else ImGui::TextUnformatted(row.text.c_str());
-    if (row.strong && fonts().strong) ImGui::PopFont();
+    with_font(row.strong ? fonts().strong : nullptr, [&] {
+      if (row.colour) text_coloured(*row.colour, row.text);
+      else ImGui::TextUnformatted(row.text.c_str());
+    });
     ImGui::SameLine();
   }
   if (row.install_shown) {
     ImGui::BeginDisabled(!row.install_enabled);
-    clicked.first = ImGui::Button(kInstallUpdateLabel);
+    clicked.install = ImGui::Button(kInstallUpdateLabel);
     ImGui::EndDisabled();
     ImGui::SameLine();
   }
-  clicked.second = ImGui::Button(kCheckUpdatesLabel);
+  clicked.check = ImGui::Button(kCheckUpdatesLabel);
   if (!row.notes.empty()) {
     ImGui::PushTextWrapPos(0.0f);
     text_weak(row.notes);
@@ -140,16 +144,20 @@ std::pair<bool, bool> update_row(App& app, const UpdateRow& row) {
   return clicked;
 }
 
-// "Vorherige Version" and "Deinstallieren"; returns which was clicked.
-std::pair<bool, bool> version_actions(const DetailsView& v) {
-  std::pair<bool, bool> clicked{false, false};
+struct VersionClicks {
+  bool previous = false;   // "Vorherige Version"
+  bool uninstall = false;  // "Deinstallieren"
+};
+
+VersionClicks version_actions(const DetailsView& v) {
+  VersionClicks clicked;
   ImGui::BeginDisabled(!v.version_actions_enabled);
   if (v.previous_version_shown) {
-    clicked.first = ImGui::Button(kPreviousVersionLabel);
+    clicked.previous = ImGui::Button(kPreviousVersionLabel);
     if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) ImGui::SetTooltip("%s", kPreviousVersionTooltip);
     ImGui::SameLine();
   }
-  clicked.second = ImGui::Button(kUninstallLabel);
+  clicked.uninstall = ImGui::Button(kUninstallLabel);
   ImGui::EndDisabled();
   return clicked;
 }
@@ -299,8 +307,8 @@ void draw_details(App& app) {
   draw_stats(v->stats);
 
   bool remove = false;
-  std::pair<bool, bool> installed{false, false};  // "Vorherige Version", "Deinstallieren"
-  std::pair<bool, bool> update{false, false};     // "Update installieren", "Nach Updates suchen"
+  VersionClicks installed;
+  UpdateRowClicks update;
   FileCheckClicks files;
   switch (v->footer) {
     case DetailsFooter::None: break;
@@ -331,10 +339,10 @@ void draw_details(App& app) {
     if (open) app.open_folder(copy);
   }
   if (remove) app.remove_manual_entry(v->id);
-  if (update.first) app.install_update(v->id);
-  if (update.second) app.start_update_checks(v->id);
-  if (installed.first) app.restore_previous_version(v->id);
-  if (installed.second) app.ask_uninstall(v->id);
+  if (update.install) app.install_update(v->id);
+  if (update.check) app.start_update_checks(v->id);
+  if (installed.previous) app.restore_previous_version(v->id);
+  if (installed.uninstall) app.ask_uninstall(v->id);
   if (files.check) app.check_files(v->id);
   if (files.cancel) app.cancel_file_check(v->id);
   if (files.repair) app.repair_files(v->id);

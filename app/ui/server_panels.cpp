@@ -30,9 +30,7 @@ void server_line(const std::string& server) {
 }
 
 void entry_name(const std::string& name) {
-  if (fonts().medium) ImGui::PushFont(fonts().medium);
-  ImGui::TextUnformatted(name.c_str());
-  if (fonts().medium) ImGui::PopFont();
+  with_font(fonts().medium, [&] { ImGui::TextUnformatted(name.c_str()); });
 }
 
 // One framed row: the information on the left, the action at the right

@@ -21,9 +21,7 @@ namespace ludorin::ui {
 namespace {
 
 void text_strong(const char* text) {
-  if (fonts().strong) ImGui::PushFont(fonts().strong);
-  ImGui::TextUnformatted(text);
-  if (fonts().strong) ImGui::PopFont();
+  with_font(fonts().strong, [&] { ImGui::TextUnformatted(text); });
 }
 
 // A label in front of the inputs of its row, on their text line.
@@ -80,9 +78,8 @@ void number_field(const char* id, const NumberField& field, std::uint64_t& value
 
 // Room for a key of 64 hexadecimal digits in the monospace font.
 float key_field_width() {
-  if (fonts().mono) ImGui::PushFont(fonts().mono);
-  const float width = text_width(std::string(64, '0')) + 2 * ImGui::GetStyle().FramePadding.x;
-  if (fonts().mono) ImGui::PopFont();
+  float width = 0.0f;
+  with_font(fonts().mono, [&] { width = text_width(std::string(64, '0')) + 2 * ImGui::GetStyle().FramePadding.x; });
   return width;
 }
 
@@ -169,9 +166,7 @@ void draw_security_section(const SettingsView& view, SettingsForm& form, Clicks&
   heading(kSecurityHeading);
   ImGui::TextWrapped("%s", kKeysText);
   clicks.remove_key = removable_rows("keys", view.trusted_keys);
-  if (fonts().mono) ImGui::PushFont(fonts().mono);
-  text_input("##new-key", key_field_width(), kKeyHint, form.new_key);
-  if (fonts().mono) ImGui::PopFont();
+  with_font(fonts().mono, [&] { text_input("##new-key", key_field_width(), kKeyHint, form.new_key); });
   ImGui::SameLine();
   ImGui::BeginDisabled(!view.add_key_enabled);
   clicks.add_key = add_button("key");

@@ -1,69 +1,17 @@
 #include "app/ui/widgets.h"
 
-#include "app/ui/bundled_fonts.h"
-
 #include <GLFW/glfw3.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 
 namespace ludorin::ui {
 
 namespace {
 
-Fonts g_fonts;
-
-constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
-
-// Names are shown as written: Latin-1 and Latin Extended (German letters,
-// "Łódź"), Greek, Cyrillic, the typographic punctuation of general
-// punctuation (dashes, quotes, "…") and the currency signs ("€").
-const ImWchar kGlyphRanges[] = {
-    0x0020, 0x024F,  // Basic Latin, Latin-1, Latin Extended-A and -B
-    0x0370, 0x03FF,  // Greek
-    0x0400, 0x052F,  // Cyrillic and its supplement
-    0x1E00, 0x1EFF,  // Latin Extended Additional (Vietnamese and others)
-    0x2000, 0x206F,  // General Punctuation
-    0x20A0, 0x20CF,  // Currency Symbols
-    0x2122, 0x2122,  // ™
-    0,
-};
-
-ImFont* add_font(const char* file, float size) {
-  ImGuiIO& io = ImGui::GetIO();
-  if (const auto bytes = bundled_font(file)) {
-    ImFontConfig config;
-    config.FontDataOwnedByAtlas = false;  // the bytes live in the program
-    return io.Fonts->AddFontFromMemoryTTF(const_cast<char*>(bytes->data()), static_cast<int>(bytes->size()),
-                                          size, &config, kGlyphRanges);
-  }
-  const std::string path = std::string(kFontDir) + file;
-  if (!std::filesystem::exists(path)) {
-    ImFontConfig config;
-    config.SizePixels = size;
-    return io.Fonts->AddFontDefault(&config);
-  }
-  return io.Fonts->AddFontFromFileTTF(path.c_str(), size, nullptr, kGlyphRanges);
-}
-
 std::string str(std::string_view s) { return std::string(s); }
 
 }  // namespace
-
-const Fonts& load_fonts() {
-  g_fonts.body = add_font("DejaVuSans.ttf", 15.0f);  // first font: ImGui's default
-  g_fonts.heading = add_font("DejaVuSans-Bold.ttf", 22.0f);
-  g_fonts.strong = add_font("DejaVuSans-Bold.ttf", 15.0f);
-  g_fonts.mono = add_font("DejaVuSansMono.ttf", 14.0f);
-  g_fonts.small = add_font("DejaVuSans.ttf", 12.0f);
-  g_fonts.medium = add_font("DejaVuSans-Bold.ttf", 16.0f);
-  g_fonts.large = add_font("DejaVuSans.ttf", 18.0f);
-  g_fonts.large_strong = add_font("DejaVuSans-Bold.ttf", 18.0f);
-  return g_fonts;
-}
-
-const Fonts& fonts() { return g_fonts; }
 
 ImVec4 colour(Rgb c, float alpha) { return ImVec4(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, alpha); }
 
@@ -86,23 +34,19 @@ void text_weak(std::string_view text) {
 }
 
 void text_mono(std::string_view text) {
-  if (g_fonts.mono) ImGui::PushFont(g_fonts.mono);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  if (g_fonts.mono) ImGui::PopFont();
+  with_font(fonts().mono, [&] { ImGui::TextUnformatted(text.data(), text.data() + text.size()); });
 }
 
 void heading(std::string_view text) {
-  if (g_fonts.heading) ImGui::PushFont(g_fonts.heading);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  if (g_fonts.heading) ImGui::PopFont();
+  with_font(fonts().heading, [&] { ImGui::TextUnformatted(text.data(), text.data() + text.size()); });
 }
 
 void heading_wrapped(std::string_view text) {
-  if (g_fonts.heading) ImGui::PushFont(g_fonts.heading);
-  ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopTextWrapPos();
-  if (g_fonts.heading) ImGui::PopFont();
+  with_font(fonts().heading, [&] {
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    ImGui::PopTextWrapPos();
+  });
 }
 
 float text_width(std::string_view text) { return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x; }
@@ -138,24 +82,24 @@ bool key_chord_pressed(Key key) { return ImGui::GetIO().KeyCtrl && key_pressed(k
 void badges(const std::vector<Badge>& row) {
   const ImVec2 padding(6.0f, 2.0f);
   const float right_edge = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
-  if (g_fonts.small) ImGui::PushFont(g_fonts.small);
-  bool first = true;
-  for (const Badge& b : row) {
-    const std::string text = str(b.text);
-    const ImVec2 text_size = ImGui::CalcTextSize(text.c_str());
-    const ImVec2 size(text_size.x + 2 * padding.x, text_size.y + 2 * padding.y);
-    if (!first) {
-      ImGui::SameLine();
-      if (ImGui::GetCursorScreenPos().x + size.x > right_edge) ImGui::NewLine();
+  with_font(fonts().small, [&] {
+    bool first = true;
+    for (const Badge& b : row) {
+      const std::string text = str(b.text);
+      const ImVec2 text_size = ImGui::CalcTextSize(text.c_str());
+      const ImVec2 size(text_size.x + 2 * padding.x, text_size.y + 2 * padding.y);
+      if (!first) {
+        ImGui::SameLine();
+        if (ImGui::GetCursorScreenPos().x + size.x > right_edge) ImGui::NewLine();
+      }
+      first = false;
+      const ImVec2 pos = ImGui::GetCursorScreenPos();
+      ImDrawList* draw = ImGui::GetWindowDrawList();
+      draw->AddRectFilled(pos, ImVec2(pos.x + size.x, pos.y + size.y), ImGui::GetColorU32(colour(b.fill)), 4.0f);
+      draw->AddText(ImVec2(pos.x + padding.x, pos.y + padding.y), IM_COL32_WHITE, text.c_str());
+      ImGui::Dummy(size);
     }
-    first = false;
-    const ImVec2 pos = ImGui::GetCursorScreenPos();
-    ImDrawList* draw = ImGui::GetWindowDrawList();
-    draw->AddRectFilled(pos, ImVec2(pos.x + size.x, pos.y + size.y), ImGui::GetColorU32(colour(b.fill)), 4.0f);
-    draw->AddText(ImVec2(pos.x + padding.x, pos.y + padding.y), IM_COL32_WHITE, text.c_str());
-    ImGui::Dummy(size);
-  }
-  if (g_fonts.small) ImGui::PopFont();
+  });
 }
 
 std::optional<bool> question_modal(const char* id, const std::optional<std::string>& text, const char* yes,

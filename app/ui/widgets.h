@@ -11,24 +11,18 @@
 
 #include "app/badge.h"
 #include "app/colour.h"
+#include "app/ui/fonts.h"
 
 namespace ludorin::ui {
 
-struct Fonts {
-  ImFont* body = nullptr;     // the default text
-  ImFont* heading = nullptr;  // headings
-  ImFont* strong = nullptr;   // bold body text
-  ImFont* mono = nullptr;     // paths and keys
-  ImFont* small = nullptr;    // badge text, size 12
-  ImFont* medium = nullptr;   // size 16, bold
-  ImFont* large = nullptr;    // size 18, the start button
-  ImFont* large_strong = nullptr;  // size 18, bold: the download figures
-};
-
-// Loads the fonts into the current ImGui context (once, before the first
-// frame) and returns them.
-const Fonts& load_fonts();
-const Fonts& fonts();
+// Runs `draw` with `font` as the current font; with the current one as it
+// is when `font` is null (a context without the program's fonts).
+template <class Draw>
+void with_font(ImFont* font, Draw&& draw) {
+  if (font) ImGui::PushFont(font);
+  draw();
+  if (font) ImGui::PopFont();
+}
 
 ImVec4 colour(Rgb c, float alpha = 1.0f);
 

@@ -1,20 +1,16 @@
 #pragma once
-// One frame as the window draws it, in a headless ImGui context.
+// One frame as the window draws it, in a shell without a window or GL.
 
 #include <imgui.h>
 
 #include "app/app.h"
-#include "app/ui/frame.h"
+#include "app/ui/shell.h"
 
 namespace ludorin::test {
 
 // Returns how many vertices the frame made.
-inline int draw_headless_frame(App& app) {
-  ui::filter_input(app);
-  ImGui::NewFrame();
-  app.begin_frame();
-  ui::draw_frame(app);
-  ImGui::Render();
+inline int draw_headless_frame(ui::Shell& shell, App& app) {
+  shell.frame(app);
   return ImGui::GetDrawData()->TotalVtxCount;
 }
 

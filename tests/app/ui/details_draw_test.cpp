@@ -8,8 +8,7 @@
 
 #include "app/app.h"
 #include "app/library_view.h"
-#include "app/ui/frame.h"
-#include "app/ui/headless_context.h"
+#include "app/ui/shell.h"
 #include "install/installed_index.h"
 #include "server/sha256.h"
 #include "support/fake_clock.h"
@@ -45,7 +44,7 @@ class DetailsDraw : public ::testing::Test {
   }
 
   // One frame as the window draws it; how many vertices it made.
-  int frame() { return test::draw_headless_frame(*app_); }
+  int frame() { return test::draw_headless_frame(shell_, *app_); }
   // The colours of the last frame's vertices.
   static std::set<ImU32> colours() {
     std::set<ImU32> out;
@@ -65,7 +64,7 @@ class DetailsDraw : public ::testing::Test {
     app_->begin_frame();
   }
 
-  ui::HeadlessContext imgui_;
+  ui::Shell shell_;
   test::TempHome home_;
   test::FakeClock clock_;
   std::unique_ptr<App> app_;

@@ -9,8 +9,7 @@
 
 #include "app/app.h"
 #include "core/config.h"
-#include "app/ui/frame.h"
-#include "app/ui/headless_context.h"
+#include "app/ui/shell.h"
 #include "support/byte_sizes.h"
 #include "support/fake_clock.h"
 #include "support/headless_frame.h"
@@ -83,7 +82,7 @@ class DownloadsDraw : public ::testing::Test {
   }
 
   // One frame as the window draws it; how many vertices it made.
-  int frame() { return test::draw_headless_frame(*app_); }
+  int frame() { return test::draw_headless_frame(shell_, *app_); }
 
   // Moves the mouse in steps of 2 points from `from` along `step` until the
   // item with this label in the central panel is under it.
@@ -110,7 +109,7 @@ class DownloadsDraw : public ::testing::Test {
   }
   std::uint64_t saved_limit() const { return load_config(DataDir(home_.data_dir())).speed_limit_kib; }
 
-  ui::HeadlessContext imgui_;
+  ui::Shell shell_;
   test::TempHome home_;
   test::FakeClock clock_;
   std::unique_ptr<App> app_;

@@ -4,8 +4,7 @@
 #include <imgui.h>
 
 #include "app/app.h"
-#include "app/ui/frame.h"
-#include "app/ui/headless_context.h"
+#include "app/ui/shell.h"
 #include "app/ui/widgets.h"
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
@@ -34,14 +33,11 @@ class FrameDraw : public ::testing::Test {
 
   // One frame as the window draws it; returns how many vertices it made.
   int frame(App& app) {
-    ImGui::NewFrame();
-    app.begin_frame();
-    ui::draw_frame(app);
-    ImGui::Render();
+    shell_.frame(app);
     return ImGui::GetDrawData()->TotalVtxCount;
   }
 
-  ui::HeadlessContext imgui_;
+  ui::Shell shell_;
   test::TempHome home_;
   test::FakeClock clock_;
 };

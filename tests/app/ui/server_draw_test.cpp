@@ -7,8 +7,7 @@
 
 #include "app/app.h"
 #include "app/server_view.h"
-#include "app/ui/frame.h"
-#include "app/ui/headless_context.h"
+#include "app/ui/shell.h"
 #include "support/fake_clock.h"
 #include "support/library_entries.h"
 #include "support/temp_dir.h"
@@ -55,10 +54,7 @@ class ServerDraw : public ::testing::Test {
 
   // One frame as the window draws it; returns the colours of its vertices.
   std::set<ImU32> frame(App& app) {
-    ImGui::NewFrame();
-    app.begin_frame();
-    ui::draw_frame(app);
-    ImGui::Render();
+    shell_.frame(app);
     std::set<ImU32> colours;
     const ImDrawData* data = ImGui::GetDrawData();
     for (int i = 0; i < data->CmdListsCount; ++i)
@@ -68,7 +64,7 @@ class ServerDraw : public ::testing::Test {
 
   static ImU32 rgb(Rgb c) { return IM_COL32(c.r, c.g, c.b, 255); }
 
-  ui::HeadlessContext imgui_;
+  ui::Shell shell_;
   test::TempHome home_;
   test::FakeClock clock_;
 };

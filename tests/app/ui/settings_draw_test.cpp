@@ -4,8 +4,7 @@
 #include <imgui.h>
 
 #include "app/app.h"
-#include "app/ui/frame.h"
-#include "app/ui/headless_context.h"
+#include "app/ui/shell.h"
 #include "support/fake_clock.h"
 #include "support/headless_frame.h"
 #include "support/temp_dir.h"
@@ -29,9 +28,9 @@ class SettingsDraw : public ::testing::Test {
   }
 
   // One frame as the window draws it; how many vertices it made.
-  int frame() { return test::draw_headless_frame(*app_); }
+  int frame() { return test::draw_headless_frame(shell_, *app_); }
 
-  ui::HeadlessContext imgui_;
+  ui::Shell shell_;
   test::TempHome home_;
   test::FakeClock clock_;
   std::unique_ptr<App> app_;
