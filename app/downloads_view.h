@@ -11,7 +11,7 @@
 
 #include "core/state.h"
 #include "download/download_job.h"
-#include "download/throughput_view.h"
+#include "app/throughput_view.h"
 
 namespace ludorin {
 

@@ -8,7 +8,7 @@
 
 #include "app/app.h"
 #include "app/frame_view.h"
-#include "download/throughput_view.h"
+#include "app/throughput_view.h"
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"

@@ -1,4 +1,4 @@
-#include "download/throughput_view.h"
+#include "app/throughput_view.h"
 
 #include <algorithm>
 
