@@ -105,4 +105,16 @@ void DownloadsModel::sample_throughput() {
   services_.repaint_within(due > now ? due - now : std::chrono::steady_clock::duration::zero());
 }
 
+HistoryTable& DownloadsModel::history_table() const {
+  const State& state = services_.state_snapshot();
+  const std::pair key{services_.state_copies(), services_.clock().unix_seconds()};
+  if (history_of_ == key) return history_;
+  history_of_ = key;
+  const auto& history = state.history;
+  const std::size_t shown = std::min(history.size(), kHistoryRowsShown);
+  const std::vector<DownloadRecord> newest(history.end() - static_cast<std::ptrdiff_t>(shown), history.end());
+  history_ = HistoryTable{history_rows(newest, key.second), std::nullopt};
+  return history_;
+}
+
 }  // namespace ludorin

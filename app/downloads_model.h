@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "app/downloads_view.h"
 #include "app/services.h"
 #include "download/download_job.h"
 
@@ -48,6 +49,10 @@ class DownloadsModel {
 
   // Bytes per second, one sample each half second while anything transfers.
   const std::deque<float>& speed_samples() const { return speed_samples_; }
+  // The history's rows, built again only when the state or the second
+  // changed since the last call.
+  HistoryTable& history_table() const;
+
   // Once per frame: takes the sample that is due.
   void sample_throughput();
 
@@ -58,6 +63,8 @@ class DownloadsModel {
   std::deque<float> speed_samples_;
   std::chrono::steady_clock::time_point last_sample_time_;
   std::uint64_t last_sample_bytes_ = 0;
+  mutable HistoryTable history_;
+  mutable std::optional<std::pair<std::uint64_t, std::uint64_t>> history_of_;  // state copies, second
 };
 
 }  // namespace ludorin

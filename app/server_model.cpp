@@ -3,6 +3,7 @@
 #include "app/library_model.h"
 #include "app/server_install.h"
 #include "app/server_refresh.h"
+#include "app/server_view.h"
 
 namespace ludorin {
 
@@ -22,6 +23,25 @@ void ServerModel::refresh_catalogs(bool forget_refusals) {
 void ServerModel::take(CatalogsFetched fetched) {
   catalogs_ = std::move(fetched.catalogs);
   catalog_loading_ = false;
+  items_.clear();
+  for (std::uint32_t c = 0; c < catalogs_.size(); ++c) {
+    using Kind = ServerListItem::Kind;
+    items_.push_back({Kind::Server, c});
+    const auto& result = catalogs_[c].result;
+    if (!result) items_.push_back({Kind::Error, c});
+    else if (result->empty()) items_.push_back({Kind::Empty, c});
+    else
+      for (std::uint32_t e = 0; e < result->size(); ++e) items_.push_back({Kind::Entry, c, e});
+  }
+  heights_.clear();
+}
+
+const std::map<std::string, std::string>& ServerModel::installed_versions() const {
+  if (installed_of_ != library_.snapshot()) {
+    installed_of_ = library_.snapshot();
+    installed_ = ludorin::installed_versions(installed_of_->entries);
+  }
+  return installed_;
 }
 
 void ServerModel::install_from_server(const std::string& server, const std::string& id) {

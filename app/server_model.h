@@ -2,18 +2,35 @@
 // The server tab: the catalogs of the last refresh, "Installieren" and
 // "Aktualisieren" of their entries, and why an install was refused.
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/row_heights.h"
 #include "app/services.h"
 #include "server/catalog.h"
 
 namespace ludorin {
 
 class LibraryModel;
+struct LibrarySnapshot;
+
+// One line of the server list: a server's address, then its error, its
+// empty text or one row per catalog entry.
+struct ServerListItem {
+  enum class Kind : std::uint8_t { Server, Error, Empty, Entry };
+  Kind kind = Kind::Server;
+  // Positions in catalogs() and in the catalog's entries (Kind::Entry);
+  // small, as a catalog of 64 MiB has a quarter of a million lines.
+  std::uint32_t catalog = 0;
+  std::uint32_t entry = 0;
+  bool operator==(const ServerListItem&) const = default;
+};
 
 class ServerModel {
  public:
@@ -38,6 +55,14 @@ class ServerModel {
   // The refusal of the last "Installieren" or "Aktualisieren" of an entry.
   std::optional<std::string> install_refusal(const std::string& server, const std::string& id) const;
 
+  // The list's lines, rebuilt when a refresh completes; the panel draws only
+  // those in view, each from the catalogs, the library and the jobs as they
+  // are in that frame.
+  const std::vector<ServerListItem>& list_items() const { return items_; }
+  RowHeights& row_heights() { return heights_; }
+  // Id → version of every installed entry, kept until the library changes.
+  const std::map<std::string, std::string>& installed_versions() const;
+
   void take(CatalogsFetched fetched);
   void take(InstallRefused refused);
 
@@ -45,6 +70,10 @@ class ServerModel {
   Services& services_;
   const LibraryModel& library_;
   std::vector<ServerCatalog> catalogs_;
+  std::vector<ServerListItem> items_;
+  RowHeights heights_;
+  mutable std::shared_ptr<const LibrarySnapshot> installed_of_;
+  mutable std::map<std::string, std::string> installed_;
   bool catalog_loading_ = false;
   // Why "Installieren" or "Aktualisieren" of a catalog entry was refused, by
   // server and id; kept until the next catalog refresh.

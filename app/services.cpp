@@ -42,7 +42,9 @@ void Services::apply_download_settings() const {
 }
 
 const State& Services::state_snapshot() const {
-  if (auto locked = state->try_lock()) state_snapshot_ = **locked;
+  // Copied only after a lock that may have changed it: a frame costs no
+  // copy of the whole state while nothing happens.
+  if (state->copy_if_changed(state_snapshot_, state_seen_)) ++state_copies_;
   return state_snapshot_;
 }
 

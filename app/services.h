@@ -5,6 +5,7 @@
 // only its own view state.
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stop_token>
@@ -78,6 +79,9 @@ class Services {
   // free, otherwise the last one, so no frame waits for a save to reach the
   // disk.
   const State& state_snapshot() const;
+  // Counts the copies state_snapshot made: what is built from it is built
+  // again when this moves.
+  std::uint64_t state_copies() const { return state_copies_; }
 
   AppContext context;
   DataDir data_dir;
@@ -93,6 +97,8 @@ class Services {
 
  private:
   mutable State state_snapshot_;
+  mutable std::uint64_t state_seen_ = ~std::uint64_t{0};
+  mutable std::uint64_t state_copies_ = 0;
 
  public:
   // Last, so its jobs are stopped and joined before anything they use goes.

@@ -148,19 +148,26 @@ void draw_job_block(const JobBlock& block, std::optional<PendingJobAction>& clic
   ImGui::TextUnformatted(block.details.c_str());
 }
 
+// Only the blocks in view are built and drawn; every block has the same height.
 void draw_jobs(const DownloadsView& view, std::optional<PendingJobAction>& clicked) {
-  if (view.jobs.empty()) {
+  if (view.job_list.empty()) {
     ImGui::TextUnformatted(kNoJobsText);
     return;
   }
-  const auto n = static_cast<float>(view.jobs.size());
-  const float content = n * job_block_height() + (n - 1) * ImGui::GetStyle().ItemSpacing.y;
+  const float spacing = ImGui::GetStyle().ItemSpacing.y;
+  const auto n = static_cast<float>(view.job_list.size());
+  const float content = n * job_block_height() + (n - 1) * spacing;
   const float height = std::min(content, kJobsShare * ImGui::GetContentRegionAvail().y);
   ImGui::BeginChild("##jobs", ImVec2(0.0f, std::max(height, 1.0f)));
-  for (const JobBlock& block : view.jobs) {
-    ImGui::PushID(block.job.get());
-    draw_job_block(block, clicked);
-    ImGui::PopID();
+  ImGuiListClipper clipper;
+  clipper.Begin(static_cast<int>(view.job_list.size()), job_block_height() + spacing);
+  while (clipper.Step()) {
+    for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+      const auto& job = view.job_list[static_cast<std::size_t>(i)];
+      ImGui::PushID(job.get());
+      draw_job_block(job_block(job), clicked);
+      ImGui::PopID();
+    }
   }
   ImGui::EndChild();
 }
@@ -171,24 +178,31 @@ float widest(const std::vector<HistoryRow>& rows, std::string HistoryRow::*cell)
   return w;
 }
 
-void draw_history(const DownloadsView& view) {
+void draw_history(HistoryTable& history) {
   with_font(fonts().strong, [] { ImGui::TextUnformatted(kHistoryHeading); });
   const float height = std::max(ImGui::GetContentRegionAvail().y, 3 * ImGui::GetFrameHeightWithSpacing());
   constexpr ImGuiTableFlags kFlags = ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY;
   if (!ImGui::BeginTable("##history", 4, kFlags, ImVec2(0.0f, height))) return;
-  // Widths from this frame's cells: fitting them would take a second frame.
+  // Widths of the cells measured when the rows were built: fitting them
+  // afterwards would take a second frame.
+  if (!history.widths)
+    history.widths = {widest(history.rows, &HistoryRow::size), widest(history.rows, &HistoryRow::speed),
+                      widest(history.rows, &HistoryRow::status)};
   const float pad = 2 * ImGui::GetStyle().CellPadding.x;
   ImGui::TableSetupColumn("##name", ImGuiTableColumnFlags_WidthStretch);
-  ImGui::TableSetupColumn("##size", ImGuiTableColumnFlags_WidthFixed, widest(view.history, &HistoryRow::size) + pad);
-  ImGui::TableSetupColumn("##speed", ImGuiTableColumnFlags_WidthFixed,
-                          widest(view.history, &HistoryRow::speed) + pad);
-  ImGui::TableSetupColumn("##status", ImGuiTableColumnFlags_WidthFixed,
-                          widest(view.history, &HistoryRow::status) + pad);
-  for (const HistoryRow& row : view.history) {
-    ImGui::TableNextRow();
-    for (const std::string* cell : {&row.name, &row.size, &row.speed, &row.status}) {
-      ImGui::TableNextColumn();
-      ImGui::TextUnformatted(cell->c_str());
+  ImGui::TableSetupColumn("##size", ImGuiTableColumnFlags_WidthFixed, (*history.widths)[0] + pad);
+  ImGui::TableSetupColumn("##speed", ImGuiTableColumnFlags_WidthFixed, (*history.widths)[1] + pad);
+  ImGui::TableSetupColumn("##status", ImGuiTableColumnFlags_WidthFixed, (*history.widths)[2] + pad);
+  ImGuiListClipper clipper;
+  clipper.Begin(static_cast<int>(history.rows.size()));
+  while (clipper.Step()) {
+    for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+      const HistoryRow& row = history.rows[static_cast<std::size_t>(i)];
+      ImGui::TableNextRow();
+      for (const std::string* cell : {&row.name, &row.size, &row.speed, &row.status}) {
+        ImGui::TableNextColumn();
+        ImGui::TextUnformatted(cell->c_str());
+      }
     }
   }
   ImGui::EndTable();
@@ -213,7 +227,7 @@ void cancel_question(DownloadsModel& downloads, const DownloadsView& view) {
 }  // namespace
 
 void draw_downloads_view(DownloadsModel& downloads) {
-  const DownloadsView view = downloads_view(downloads);
+  const DownloadsView view = downloads_header(downloads);
   cancel_question(downloads, view);
   draw_figures(view);
   draw_graph(downloads);
@@ -223,7 +237,7 @@ void draw_downloads_view(DownloadsModel& downloads) {
   draw_jobs(view, clicked);
   const bool remove_finished = view.remove_finished && ImGui::Button(kRemoveFinishedLabel);
   ImGui::Separator();
-  draw_history(view);
+  draw_history(downloads.history_table());
 
   if (clicked) carry_out(downloads, *clicked);
   if (remove_finished) downloads.remove_finished_jobs();

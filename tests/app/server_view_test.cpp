@@ -162,6 +162,20 @@ TEST_F(ServerTab, OneBlockPerServerInConfiguredOrderWithErrorsInPlace) {
 
   ASSERT_TRUE(v.blocks[4].error);
   EXPECT_TRUE(v.blocks[4].error->starts_with("missing field `version` at line 1 column ")) << *v.blocks[4].error;
+
+  // The panel's lines: each server's address, then its error, its empty
+  // text or its entries.
+  using Kind = ServerListItem::Kind;
+  EXPECT_EQ(app->server().list_items(), (std::vector<ServerListItem>{{Kind::Server, 0},
+                                                                     {Kind::Error, 0},
+                                                                     {Kind::Server, 1},
+                                                                     {Kind::Entry, 1, 0},
+                                                                     {Kind::Server, 2},
+                                                                     {Kind::Empty, 2},
+                                                                     {Kind::Server, 3},
+                                                                     {Kind::Error, 3},
+                                                                     {Kind::Server, 4},
+                                                                     {Kind::Error, 4}}));
 }
 
 TEST_F(ServerTab, ActionFollowsTheVersionOrderOfInstalledEntries) {

@@ -102,6 +102,27 @@ TEST_F(ServerDraw, BlocksWithEntriesErrorsAndTheKeyWarning) {
   EXPECT_TRUE(with_key.contains(rgb(kNoticeErrorColour)));
 }
 
+// A long catalog costs a frame what a screenful costs: only the rows in
+// view are built and drawn, whatever the catalog's length.
+TEST_F(ServerDraw, OnlyTheRowsInViewAreDrawn) {
+  const auto vertices = [&](int entries) {
+    std::string catalog = R"({"games": [)";
+    for (int i = 0; i < entries; ++i)
+      catalog += std::string(i ? "," : "") + R"({"id": "spiel-)" + std::to_string(i) + R"(", "name": "Spiel )" +
+                 std::to_string(i) + R"(", "version": "1.0", "description": "Eine Zeile."})";
+    test::write_text(home_.path() / "srv" / "catalog.json", catalog + "]}");
+    auto app = make_app();
+    app->services().config.servers = {(home_.path() / "srv").string()};
+    show_server_tab(*app);
+    EXPECT_EQ(app->server().list_items().size(), static_cast<std::size_t>(entries) + 1);
+    for (int i = 0; i < 3; ++i) frame(*app);  // rows in view measured
+    return ImGui::GetDrawData()->TotalVtxCount;
+  };
+  const int screenful = vertices(30);
+  const int long_list = vertices(3000);
+  EXPECT_LT(long_list, screenful * 3 / 2);
+}
+
 TEST_F(ServerDraw, WithoutServersOnlyTheHint) {
   auto app = make_app();
   show_server_tab(*app);
