@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "core/config.h"
+#include "support/app_harness.h"
 #include "support/byte_sizes.h"
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
@@ -189,13 +190,7 @@ class DownloadsViewTest : public ::testing::Test {
   void SetUp() override { open(); }
   void open() {
     app_.reset();
-    AppContext context{home_.data_dir(), [this] { ++repaints_; }, &clock_,
-                       [](const Config&, std::stop_token) { return std::vector<LibraryEntry>{}; }};
-    app_ = std::make_unique<App>(context);
-    ASSERT_TRUE(wait_until([&] {
-      app_->begin_frame();
-      return !app_->library().scan_running();
-    }));
+    app_ = test::start_app(test::app_context(home_.data_dir(), clock_, {}, [this] { ++repaints_; }));
   }
   std::filesystem::path config_file() const { return home_.data_dir() / "config.toml"; }
   // The speed limit as the next start reads it from the file.

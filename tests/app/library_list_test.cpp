@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "app/text_fit.h"
+#include "support/app_harness.h"
 #include "support/fake_clock.h"
 #include "support/program_that_exits.h"
 #include "support/temp_dir.h"
@@ -34,13 +35,7 @@ class LibraryListTest : public ::testing::Test {
     library_ = std::move(library);
     // Copies and shared handles only: a scan thread may still report after
     // the test has ended.
-    AppContext context{home_.data_dir(), [repaints = repaints_] { ++*repaints; }, &clock_,
-                       [library = library_](const Config&, std::stop_token) { return library; }};
-    app_ = std::make_unique<App>(context);
-    ASSERT_TRUE(wait_until([&] {
-      app_->begin_frame();
-      return !app_->library().scan_running();
-    }));
+    app_ = test::start_app(test::app_context(home_.data_dir(), clock_, library_, [repaints = repaints_] { ++*repaints; }));
   }
   std::vector<std::string> ids() {
     std::vector<std::string> out;

@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 
+#include "support/app_harness.h"
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
@@ -32,12 +33,7 @@ LibraryEntry entry(std::string id, std::string name, EntryKind kind = EntryKind:
 class LibraryViewTest : public ::testing::Test {
  protected:
   void open(std::vector<LibraryEntry> library) {
-    app_ = std::make_unique<App>(
-        AppContext{home_.data_dir(), [] {}, &clock_, [library](const Config&, std::stop_token) { return library; }});
-    ASSERT_TRUE(wait_until([&] {
-      app_->begin_frame();
-      return !app_->library().scan_running();
-    }));
+    app_ = test::start_app(test::app_context(home_.data_dir(), clock_, std::move(library)));
   }
   std::vector<std::string> labels() {
     std::vector<std::string> out;

@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "platform/system.h"
+#include "support/app_harness.h"
 #include "support/fake_clock.h"
 #include "support/gate.h"
 #include "support/library_entries.h"
@@ -26,16 +27,7 @@ using test::wait_until;
 class ServerTab : public ::testing::Test {
  protected:
   std::unique_ptr<App> make_app(std::vector<LibraryEntry> library = {}) {
-    AppContext context;
-    context.data_dir = home_.data_dir();
-    context.clock = &clock_;
-    context.repaint = [this] { ++repaints_; };
-    context.scanner = [library](const Config&, std::stop_token) { return library; };
-    auto app = std::make_unique<App>(context);
-    EXPECT_TRUE(wait_until([&] {
-      app->begin_frame();
-      return !app->library().scan_running();
-    }));
+    auto app = test::start_app(test::app_context(home_.data_dir(), clock_, std::move(library), [this] { ++repaints_; }));
     app->services().config.install_dir = home_.path() / "games";
     return app;
   }

@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "app/settings_view.h"
+#include "support/app_harness.h"
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
@@ -38,20 +39,13 @@ struct ScanLog {
 class Settings : public ::testing::Test {
  protected:
   Settings() : scans_(std::make_shared<ScanLog>()) {
-    AppContext context;
-    context.data_dir = home_.data_dir();
-    context.clock = &clock_;
-    context.repaint = [this] { ++repaints_; };
+    AppContext context = test::app_context(home_.data_dir(), clock_, {}, [this] { ++repaints_; });
     context.scanner = [log = scans_](const Config& config, std::stop_token) {
       std::lock_guard lock(log->mutex);
       log->configs.push_back(config);
       return std::vector<LibraryEntry>{};
     };
-    app_ = std::make_unique<App>(context);
-    EXPECT_TRUE(wait_until([&] {
-      app_->begin_frame();
-      return !app_->library().scan_running();
-    }));
+    app_ = test::start_app(context);
   }
 
   SettingsForm& form() { return app_->settings().form(); }

@@ -12,6 +12,7 @@
 #include "app/library_view.h"
 #include "app/update_row.h"
 #include "platform/system.h"
+#include "support/app_harness.h"
 #include "support/fake_clock.h"
 #include "support/gate.h"
 #include "support/local_http_server.h"
@@ -81,16 +82,7 @@ class UpdateCheckTest : public ::testing::Test {
     test::write_text(home_.data_dir() / "config.toml",
                      std::string("check_updates_on_start = ") + (check_on_start ? "true" : "false") +
                          "\ninstall_dir = '" + (home_.path() / "games").string() + "'\n" + config);
-    AppContext context;
-    context.data_dir = home_.data_dir();
-    context.clock = &clock_;
-    context.repaint = [this] { ++repaints_; };
-    context.scanner = [library](const Config&, std::stop_token) { return library; };
-    auto app = std::make_unique<App>(context);
-    EXPECT_TRUE(wait_until([&] {
-      app->begin_frame();
-      return !app->library().scan_running();
-    }));
+    auto app = test::start_app(test::app_context(home_.data_dir(), clock_, std::move(library), [this] { ++repaints_; }));
     app->library().select_entry("demo");
     return app;
   }

@@ -12,6 +12,7 @@
 #include "app/ui/headless_context.h"
 #include "install/installed_index.h"
 #include "server/sha256.h"
+#include "support/app_harness.h"
 #include "support/fake_clock.h"
 #include "support/headless_frame.h"
 #include "support/temp_dir.h"
@@ -31,16 +32,8 @@ class DetailsDraw : public ::testing::Test {
     e.source = EntrySource::Installed;
     e.dir = home_.path() / "spiele" / "stern";
     e.linux = LaunchTarget{"start"};
-    AppContext context;
-    context.data_dir = home_.data_dir();
-    context.clock = &clock_;
-    context.scanner = [e](const Config&, std::stop_token) { return std::vector<LibraryEntry>{e}; };
-    app_ = std::make_unique<App>(context);
+    app_ = test::start_app(test::app_context(home_.data_dir(), clock_, {e}));
     app_->services().config.install_dir = home_.path() / "spiele";
-    ASSERT_TRUE(test::wait_until([&] {
-      app_->begin_frame();
-      return !app_->library().scan_running();
-    }));
     app_->library().select_entry("stern");
   }
 

@@ -11,6 +11,7 @@
 #include "core/config.h"
 #include "app/ui/frame.h"
 #include "app/ui/headless_context.h"
+#include "support/app_harness.h"
 #include "support/byte_sizes.h"
 #include "support/fake_clock.h"
 #include "support/headless_frame.h"
@@ -43,12 +44,7 @@ std::shared_ptr<DownloadJob> job(std::string name, std::uint64_t fetch, std::uin
 class DownloadsDraw : public ::testing::Test {
  protected:
   void SetUp() override {
-    app_ = std::make_unique<App>(AppContext{home_.data_dir(), [] {}, &clock_,
-                                            [](const Config&, std::stop_token) { return std::vector<LibraryEntry>{}; }});
-    ASSERT_TRUE(test::wait_until([&] {
-      app_->begin_frame();
-      return !app_->library().scan_running();
-    }));
+    app_ = test::start_app(test::app_context(home_.data_dir(), clock_));
     app_->select_tab(Tab::Downloads);
   }
 

@@ -7,6 +7,7 @@
 #include "app/ui/frame.h"
 #include "app/ui/headless_context.h"
 #include "app/ui/widgets.h"
+#include "support/app_harness.h"
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
@@ -18,16 +19,12 @@ class FrameDraw : public ::testing::Test {
  protected:
 
   std::unique_ptr<App> make_app(std::vector<LibraryEntry> library) {
-    AppContext context;
-    context.data_dir = home_.data_dir();
-    context.clock = &clock_;
-    context.scanner = [library](const Config&, std::stop_token) { return library; };
-    auto app = std::make_unique<App>(context);
-    // A large library's rows come from a job once the scan is in.
+    auto app = test::start_app(test::app_context(home_.data_dir(), clock_, std::move(library)));
+    // A large library's rows come from a job once asked for.
     EXPECT_TRUE(test::wait_until([&] {
       app->begin_frame();
       app->library().rows();
-      return !app->library().scan_running() && !app->library().filtering();
+      return !app->library().filtering();
     }));
     return app;
   }

@@ -9,6 +9,7 @@
 #include "app/server_view.h"
 #include "app/ui/frame.h"
 #include "app/ui/headless_context.h"
+#include "support/app_harness.h"
 #include "support/fake_clock.h"
 #include "support/library_entries.h"
 #include "support/temp_dir.h"
@@ -31,18 +32,7 @@ using test::installed;
 class ServerDraw : public ::testing::Test {
  protected:
   std::unique_ptr<App> make_app() {
-    AppContext context;
-    context.data_dir = home_.data_dir();
-    context.clock = &clock_;
-    context.scanner = [](const Config&, std::stop_token) {
-      return std::vector<LibraryEntry>{installed("stern", "1.9"), installed("moor", "2.0.0")};
-    };
-    auto app = std::make_unique<App>(context);
-    EXPECT_TRUE(test::wait_until([&] {
-      app->begin_frame();
-      return !app->library().scan_running();
-    }));
-    return app;
+    return test::start_app(test::app_context(home_.data_dir(), clock_, {installed("stern", "1.9"), installed("moor", "2.0.0")}));
   }
 
   void show_server_tab(App& app) {

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/ui/frame.h"
 #include "app/ui/headless_context.h"
+#include "support/app_harness.h"
 #include "support/fake_clock.h"
 #include "support/headless_frame.h"
 #include "support/temp_dir.h"
@@ -17,15 +18,7 @@ namespace {
 class SettingsDraw : public ::testing::Test {
  protected:
   SettingsDraw() {
-    AppContext context;
-    context.data_dir = home_.data_dir();
-    context.clock = &clock_;
-    context.scanner = [](const Config&, std::stop_token) { return std::vector<LibraryEntry>{}; };
-    app_ = std::make_unique<App>(context);
-    EXPECT_TRUE(test::wait_until([&] {
-      app_->begin_frame();
-      return !app_->library().scan_running();
-    }));
+    app_ = test::start_app(test::app_context(home_.data_dir(), clock_));
   }
 
   // One frame as the window draws it; how many vertices it made.
