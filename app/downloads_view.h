@@ -1,6 +1,6 @@
 #pragma once
 // What the downloads tab shows: the throughput figures, the speed limit, one
-// block per job and the history, as plain data built from App each frame.
+// block per job and the history, as plain data built from the tab's model.
 
 #include <array>
 #include <cstdint>
@@ -15,7 +15,7 @@
 
 namespace ludorin {
 
-class App;
+class DownloadsModel;
 
 inline constexpr const char* kNoJobsText = "Keine aktiven Downloads.";
 inline constexpr const char* kRemoveFinishedLabel = "Fertige entfernen";
@@ -61,10 +61,19 @@ struct HistoryRow {
   bool operator==(const HistoryRow&) const = default;
 };
 
+// The history's rows, built again when the state or the second changes.
+struct HistoryTable {
+  std::vector<HistoryRow> rows;  // newest first, at most kHistoryRowsShown
+  // The widths of the size, speed and status columns; the panel measures
+  // them once per build.
+  std::optional<std::array<float, 3>> widths;
+};
+
 struct DownloadsView {
   std::array<ThroughputFigure, 4> figures;
   std::uint64_t speed_limit_kib = 0;
-  std::vector<JobBlock> jobs;  // newest first
+  std::vector<std::shared_ptr<DownloadJob>> job_list;  // newest first
+  std::vector<JobBlock> jobs;  // of job_list; only downloads_view builds them all
   bool remove_finished = false;
   std::vector<HistoryRow> history;  // newest first, at most kHistoryRowsShown
   // The open question of "Abbrechen"; its buttons are kCancelConfirmLabel and
@@ -94,6 +103,10 @@ HistoryRow history_row(const DownloadRecord& record, std::uint64_t now);
 // The newest records first, at most kHistoryRowsShown.
 std::vector<HistoryRow> history_rows(const std::vector<DownloadRecord>& history, std::uint64_t now);
 
-DownloadsView downloads_view(const App& app);
+// Everything but the job blocks and the history: the panel builds the
+// blocks in view and takes the history from the model.
+DownloadsView downloads_header(const DownloadsModel& downloads);
+// Everything.
+DownloadsView downloads_view(const DownloadsModel& downloads);
 
 }  // namespace ludorin

@@ -1,6 +1,7 @@
 #include "app/server_view.h"
 
-#include "app/app.h"
+#include "app/library_model.h"
+#include "app/server_model.h"
 #include "core/error_in_german.h"
 #include "core/text.h"
 #include "server/version_order.h"
@@ -29,40 +30,44 @@ std::string catalog_action_label(CatalogAction action) {
   return "";
 }
 
-ServerView server_view(const App& app) {
+ServerView server_header(const ServerModel& server) {
   ServerView view;
-  view.spinner = app.catalog_loading();
-  const Config& config = app.config();
-  if (config.servers.empty()) {
-    view.no_server_text = kNoServerText;
-    return view;
-  }
-  if (config.trusted_keys.empty()) view.key_warning = kNoKeyWarning;
-  const auto installed = installed_versions(app.library());
-  DownloadManager& downloads = *app.downloads();
-  for (ServerCatalog catalog : app.catalogs()) {
+  view.spinner = server.catalog_loading();
+  const Config& config = server.services().config;
+  if (config.servers.empty()) view.no_server_text = kNoServerText;
+  else if (config.trusted_keys.empty()) view.key_warning = kNoKeyWarning;
+  return view;
+}
+
+std::string catalog_error_text(const ServerCatalog& catalog) {
+  return catalog.result ? std::string() : printable(error_in_german(catalog.result.error()));
+}
+
+CatalogRow catalog_row(const ServerModel& server, const std::string& address, const CatalogEntry& entry) {
+  CatalogRow row;
+  row.action = catalog_action(entry, server.installed_versions());
+  row.action_label = catalog_action_label(row.action);
+  row.enabled = row.action != CatalogAction::Installed && !server.services().downloads->has_unfinished_job(entry.id);
+  row.badges.push_back({"v" + entry.version, kVersionBadgeColour});
+  for (const std::string& platform : entry.platforms) row.badges.push_back({platform, kPlatformBadgeColour});
+  row.refusal = server.install_refusal(address, entry.id);
+  if (row.refusal) row.refusal = printable(error_in_german(*row.refusal));
+  row.id = entry.id;
+  row.name = printable(entry.name);
+  row.description = printable(entry.description);
+  return row;
+}
+
+ServerView server_view(const ServerModel& server) {
+  ServerView view = server_header(server);
+  if (view.no_server_text) return view;
+  for (const ServerCatalog& catalog : server.catalogs()) {
     ServerBlock block;
-    block.server = std::move(catalog.server);
-    if (!catalog.result) {
-      block.error = printable(error_in_german(catalog.result.error()));
-    } else if (catalog.result->empty()) {
-      block.empty_text = kEmptyCatalogText;
-    } else {
-      for (CatalogEntry& entry : *catalog.result) {
-        CatalogRow row;
-        row.action = catalog_action(entry, installed);
-        row.action_label = catalog_action_label(row.action);
-        row.enabled = row.action != CatalogAction::Installed && !downloads.has_unfinished_job(entry.id);
-        row.badges.push_back({"v" + entry.version, kVersionBadgeColour});
-        for (std::string& platform : entry.platforms) row.badges.push_back({std::move(platform), kPlatformBadgeColour});
-        row.refusal = app.install_refusal(block.server, entry.id);
-        if (row.refusal) row.refusal = printable(error_in_german(*row.refusal));
-        row.id = std::move(entry.id);
-        row.name = printable(entry.name);
-        row.description = printable(entry.description);
-        block.rows.push_back(std::move(row));
-      }
-    }
+    block.server = catalog.server;
+    if (!catalog.result) block.error = catalog_error_text(catalog);
+    else if (catalog.result->empty()) block.empty_text = kEmptyCatalogText;
+    else
+      for (const CatalogEntry& entry : *catalog.result) block.rows.push_back(catalog_row(server, block.server, entry));
     view.blocks.push_back(std::move(block));
   }
   return view;

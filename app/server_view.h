@@ -1,6 +1,7 @@
 #pragma once
 // What the server tab shows: one block per configured server with the
-// entries of its catalog, as plain data built from App each frame.
+// entries of its catalog. The panel builds only the rows in view, each
+// frame; server_view builds them all.
 
 #include <map>
 #include <optional>
@@ -14,7 +15,7 @@
 
 namespace ludorin {
 
-class App;
+class ServerModel;
 
 inline constexpr const char* kServerHeading = "Spiele auf deinen Servern";
 inline constexpr const char* kRefreshCatalogsLabel = "Aktualisieren";
@@ -69,6 +70,13 @@ std::map<std::string, std::string> installed_versions(const std::vector<LibraryE
 CatalogAction catalog_action(const CatalogEntry& entry, const std::map<std::string, std::string>& installed);
 std::string catalog_action_label(CatalogAction action);
 
-ServerView server_view(const App& app);
+// The spinner, the hint without servers and the key warning; no blocks.
+ServerView server_header(const ServerModel& server);
+// A catalog's error chain, as shown in light red.
+std::string catalog_error_text(const ServerCatalog& catalog);
+// The row of one catalog entry as it is now.
+CatalogRow catalog_row(const ServerModel& server, const std::string& address, const CatalogEntry& entry);
+// The header and every block with every row.
+ServerView server_view(const ServerModel& server);
 
 }  // namespace ludorin

@@ -5,21 +5,12 @@
 // relative to the same kind of frame with 10 entries; it should stay below
 // 1.5.
 #include <benchmark/benchmark.h>
-#include <imgui.h>
-#include <stdlib.h>
-#include <time.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <limits>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/ui/shell.h"
+#include "frame_harness.h"
 
-namespace fs = std::filesystem;
 using namespace ludorin;
 
 namespace {
@@ -38,44 +29,6 @@ std::vector<LibraryEntry> make_library(int n) {
   return out;
 }
 
-fs::path make_temp_dir() {
-  std::string pattern = (fs::temp_directory_path() / "ludorin-frame-bench-XXXXXX").string();
-  return ::mkdtemp(pattern.data());
-}
-
-// A library tab with `n` entries in its own ImGui context, the first entry
-// selected so the details panel is drawn too.
-class LibraryTab {
- public:
-  explicit LibraryTab(int n) : dir_(make_temp_dir()) {
-    AppContext app_context;
-    app_context.data_dir = dir_;
-    app_context.scanner = [library = make_library(n)](const Config&, std::stop_token) { return library; };
-    app_ = std::make_unique<App>(app_context);
-    // A large library's rows come from the filter job once the scan is in.
-    while (app_->scan_running() || app_->library_filtering()) {
-      app_->begin_frame();
-      app_->library_rows();
-    }
-    app_->select_entry("spiel-0");
-    for (int i = 0; i < 3; ++i) frame();  // layout settles
-  }
-  ~LibraryTab() {
-    app_.reset();
-    fs::remove_all(dir_);
-  }
-
-  void frame() {
-    shell_.frame(*app_);
-  }
-  App& app() { return *app_; }
-
- private:
-  fs::path dir_;
-  ui::Shell shell_;
-  std::unique_ptr<App> app_;
-};
-
 // Typing "nummer 12" one character per frame, then erasing it again.
 const std::vector<std::string>& typing_steps() {
   static const std::vector<std::string> steps = [] {
@@ -88,36 +41,19 @@ const std::vector<std::string>& typing_steps() {
   return steps;
 }
 
-// The CPU time of the calling thread: what the UI thread itself spends,
-// without the time other processes (or the filter job, on a busy machine)
-// keep it off the processor.
-double thread_seconds() {
-  timespec t{};
-  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-double seconds_per_frame(LibraryTab& tab, bool typing, int frames) {
-  const auto& steps = typing_steps();
-  const double start = thread_seconds();
-  for (int i = 0; i < frames; ++i) {
-    if (typing) tab.app().library_view_state().search_text = steps[static_cast<std::size_t>(i) % steps.size()];
-    tab.frame();
-  }
-  return (thread_seconds() - start) / frames;
-}
-
-// One shell at a time (ImGui draws into the current context), so the 10-entry
-// baseline is measured first, in a tab of its own. The cheapest of several
-// batches counts: on a shared machine a batch that other processes
-// interrupted only ever comes out slower. A batch types the word ten times.
+// The 10-entry baseline is measured first, in a tab of its own. A batch
+// types the word ten times.
 double per_frame(int entries, bool typing) {
-  LibraryTab tab(entries);
-  const int batch = 10 * static_cast<int>(typing_steps().size());
-  seconds_per_frame(tab, typing, batch);  // warm up
-  double best = std::numeric_limits<double>::max();
-  for (int i = 0; i < 20; ++i) best = std::min(best, seconds_per_frame(tab, typing, batch));
-  return best;
+  bench::FrameHarness tab(make_library(entries));
+  tab.app().library().select_entry("spiel-0");  // the details panel is drawn too
+  tab.settle();
+  const auto& steps = typing_steps();
+  const auto type = [&](int i) {
+    if (typing) tab.app().library().view_state().search_text = steps[static_cast<std::size_t>(i) % steps.size()];
+  };
+  const int batch = 10 * static_cast<int>(steps.size());
+  tab.seconds_per_frame(batch, 1, type);  // warm up
+  return tab.seconds_per_frame(batch, 20, type);
 }
 
 void BM_LibraryTabFrame(benchmark::State& state) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/downloads_model.h"
 #include "app/downloads_view.h"
 #include "app/settings_view.h"
 #include "app/text_fit.h"
@@ -57,14 +57,14 @@ void draw_figures(const DownloadsView& view) {
   }
 }
 
-void draw_graph(const App& app) {
+void draw_graph(const DownloadsModel& downloads) {
   const ImVec2 pos = ImGui::GetCursorScreenPos();
   const float width = ImGui::GetContentRegionAvail().x;
   ImGui::Dummy(ImVec2(width, kGraphHeight));
   ImDrawList* draw = ImGui::GetWindowDrawList();
   draw->AddRectFilled(pos, ImVec2(pos.x + width, pos.y + kGraphHeight), ImGui::GetColorU32(ImGuiCol_FrameBg),
                       kGraphRounding);
-  const auto points = speed_graph_points(app.speed_samples(), GraphArea{pos.x, pos.y, width, kGraphHeight});
+  const auto points = speed_graph_points(downloads.speed_samples(), GraphArea{pos.x, pos.y, width, kGraphHeight});
   if (points.size() < 2) return;
   std::vector<ImVec2> line;
   line.reserve(points.size());
@@ -72,7 +72,7 @@ void draw_graph(const App& app) {
   draw->AddPolyline(line.data(), static_cast<int>(line.size()), kGraphLine, 0, kGraphLineWidth);
 }
 
-void draw_speed_limit(App& app, const DownloadsView& view) {
+void draw_speed_limit(DownloadsModel& downloads, const DownloadsView& view) {
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(kSpeedLimitLabel);
   ImGui::SameLine();
@@ -92,9 +92,9 @@ void draw_speed_limit(App& app, const DownloadsView& view) {
     ImGui::SameLine();
     if (ImGui::Button(b.label.c_str())) pressed = b.kib;
   }
-  if (changed) app.set_speed_limit(value, held);
-  if (released) app.release_speed_limit();
-  if (pressed) app.set_speed_limit(*pressed, false);
+  if (changed) downloads.set_speed_limit(value, held);
+  if (released) downloads.release_speed_limit();
+  if (pressed) downloads.set_speed_limit(*pressed, false);
 }
 
 // The height of one job block, known before it is drawn: the jobs area is
@@ -142,19 +142,26 @@ void draw_job_block(const JobBlock& block, std::optional<PendingJobAction>& clic
   ImGui::TextUnformatted(block.details.c_str());
 }
 
+// Only the blocks in view are built and drawn; every block has the same height.
 void draw_jobs(const DownloadsView& view, std::optional<PendingJobAction>& clicked) {
-  if (view.jobs.empty()) {
+  if (view.job_list.empty()) {
     ImGui::TextUnformatted(kNoJobsText);
     return;
   }
-  const auto n = static_cast<float>(view.jobs.size());
-  const float content = n * job_block_height() + (n - 1) * ImGui::GetStyle().ItemSpacing.y;
+  const float spacing = ImGui::GetStyle().ItemSpacing.y;
+  const auto n = static_cast<float>(view.job_list.size());
+  const float content = n * job_block_height() + (n - 1) * spacing;
   const float height = std::min(content, kJobsShare * ImGui::GetContentRegionAvail().y);
   ImGui::BeginChild("##jobs", ImVec2(0.0f, std::max(height, 1.0f)));
-  for (const JobBlock& block : view.jobs) {
-    ImGui::PushID(block.job.get());
-    draw_job_block(block, clicked);
-    ImGui::PopID();
+  ImGuiListClipper clipper;
+  clipper.Begin(static_cast<int>(view.job_list.size()), job_block_height() + spacing);
+  while (clipper.Step()) {
+    for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+      const auto& job = view.job_list[static_cast<std::size_t>(i)];
+      ImGui::PushID(job.get());
+      draw_job_block(job_block(job), clicked);
+      ImGui::PopID();
+    }
   }
   ImGui::EndChild();
 }
@@ -165,62 +172,69 @@ float widest(const std::vector<HistoryRow>& rows, std::string HistoryRow::*cell)
   return w;
 }
 
-void draw_history(const DownloadsView& view) {
+void draw_history(HistoryTable& history) {
   with_font(fonts().strong, [] { ImGui::TextUnformatted(kHistoryHeading); });
   const float height = std::max(ImGui::GetContentRegionAvail().y, 3 * ImGui::GetFrameHeightWithSpacing());
   constexpr ImGuiTableFlags kFlags = ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY;
   if (!ImGui::BeginTable("##history", 4, kFlags, ImVec2(0.0f, height))) return;
-  // Widths from this frame's cells: fitting them would take a second frame.
+  // Widths of the cells measured when the rows were built: fitting them
+  // afterwards would take a second frame.
+  if (!history.widths)
+    history.widths = {widest(history.rows, &HistoryRow::size), widest(history.rows, &HistoryRow::speed),
+                      widest(history.rows, &HistoryRow::status)};
   const float pad = 2 * ImGui::GetStyle().CellPadding.x;
   ImGui::TableSetupColumn("##name", ImGuiTableColumnFlags_WidthStretch);
-  ImGui::TableSetupColumn("##size", ImGuiTableColumnFlags_WidthFixed, widest(view.history, &HistoryRow::size) + pad);
-  ImGui::TableSetupColumn("##speed", ImGuiTableColumnFlags_WidthFixed,
-                          widest(view.history, &HistoryRow::speed) + pad);
-  ImGui::TableSetupColumn("##status", ImGuiTableColumnFlags_WidthFixed,
-                          widest(view.history, &HistoryRow::status) + pad);
-  for (const HistoryRow& row : view.history) {
-    ImGui::TableNextRow();
-    for (const std::string* cell : {&row.name, &row.size, &row.speed, &row.status}) {
-      ImGui::TableNextColumn();
-      ImGui::TextUnformatted(cell->c_str());
+  ImGui::TableSetupColumn("##size", ImGuiTableColumnFlags_WidthFixed, (*history.widths)[0] + pad);
+  ImGui::TableSetupColumn("##speed", ImGuiTableColumnFlags_WidthFixed, (*history.widths)[1] + pad);
+  ImGui::TableSetupColumn("##status", ImGuiTableColumnFlags_WidthFixed, (*history.widths)[2] + pad);
+  ImGuiListClipper clipper;
+  clipper.Begin(static_cast<int>(history.rows.size()));
+  while (clipper.Step()) {
+    for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+      const HistoryRow& row = history.rows[static_cast<std::size_t>(i)];
+      ImGui::TableNextRow();
+      for (const std::string* cell : {&row.name, &row.size, &row.speed, &row.status}) {
+        ImGui::TableNextColumn();
+        ImGui::TextUnformatted(cell->c_str());
+      }
     }
   }
   ImGui::EndTable();
 }
 
-void carry_out(App& app, const PendingJobAction& a) {
+void carry_out(DownloadsModel& downloads, const PendingJobAction& a) {
   switch (a.action) {
-    case JobAction::Pause: app.pause_job(a.job); break;
-    case JobAction::Resume: app.resume_job(a.job); break;
-    case JobAction::Cancel: app.request_cancel(a.job); break;
-    case JobAction::Retry: app.retry_job(a.job); break;
+    case JobAction::Pause: downloads.pause_job(a.job); break;
+    case JobAction::Resume: downloads.resume_job(a.job); break;
+    case JobAction::Cancel: downloads.request_cancel(a.job); break;
+    case JobAction::Retry: downloads.retry_job(a.job); break;
   }
 }
 
 // The question before "Abbrechen" deletes fetched data.
-void cancel_question(App& app, const DownloadsView& view) {
+void cancel_question(DownloadsModel& downloads, const DownloadsView& view) {
   const auto answer = question_modal("##cancel-question", view.cancel_question, kCancelConfirmLabel,
-                                     kKeepLoadingLabel, [&] { app.repaint_within(std::chrono::milliseconds(0)); });
-  if (answer) app.answer_cancel(*answer);
+                                     kKeepLoadingLabel, [&] { downloads.services().repaint_within(std::chrono::milliseconds(0)); });
+  if (answer) downloads.answer_cancel(*answer);
 }
 
 }  // namespace
 
-void draw_downloads_view(App& app) {
-  const DownloadsView view = downloads_view(app);
-  cancel_question(app, view);
+void draw_downloads_view(DownloadsModel& downloads) {
+  const DownloadsView view = downloads_header(downloads);
+  cancel_question(downloads, view);
   draw_figures(view);
-  draw_graph(app);
-  draw_speed_limit(app, view);
+  draw_graph(downloads);
+  draw_speed_limit(downloads, view);
   ImGui::Separator();
   std::optional<PendingJobAction> clicked;
   draw_jobs(view, clicked);
   const bool remove_finished = view.remove_finished && ImGui::Button(kRemoveFinishedLabel);
   ImGui::Separator();
-  draw_history(view);
+  draw_history(downloads.history_table());
 
-  if (clicked) carry_out(app, *clicked);
-  if (remove_finished) app.remove_finished_jobs();
+  if (clicked) carry_out(downloads, *clicked);
+  if (remove_finished) downloads.remove_finished_jobs();
 }
 
 }  // namespace ludorin::ui

@@ -7,7 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "app/app.h"
+#include "app/row_heights.h"
+#include "app/server_model.h"
 #include "app/server_view.h"
 #include "app/ui/views.h"
 #include "app/ui/widgets.h"
@@ -35,7 +36,7 @@ void entry_name(const std::string& name) {
 
 // One framed row: the information on the left, the action at the right
 // edge, level with the name. Returns whether the action was clicked.
-bool catalog_row(const CatalogRow& row, float action_width) {
+bool draw_catalog_row(const CatalogRow& row, float action_width) {
   const ImVec2 top_left = ImGui::GetCursorScreenPos();
   const float width = ImGui::GetContentRegionAvail().x;
   const float info_right = ImGui::GetCursorPosX() + width - action_width - 3 * kRowPadding;
@@ -70,10 +71,52 @@ bool catalog_row(const CatalogRow& row, float action_width) {
   return clicked;
 }
 
+// Only the lines in view are built and drawn; each drawn line tells the
+// list its height, so the scroll range fits rows of any length.
+std::optional<InstallAction> draw_list(ServerModel& server, float action_width) {
+  const auto& items = server.list_items();
+  const float row_estimate = 3 * ImGui::GetTextLineHeightWithSpacing() + 2 * kRowPadding + 4.0f;
+  RowHeights& heights = server.row_heights();
+  heights.fit(items.size(), ImGui::GetContentRegionAvail().x, row_estimate);
+  const float start = ImGui::GetCursorPosY();
+  const float top = ImGui::GetScrollY() - start;
+  const RowHeights::Span span = heights.visible(top, top + ImGui::GetWindowHeight());
+  ImGui::SetCursorPosY(start + span.offset);
+
+  std::optional<InstallAction> clicked;
+  bool moved = false;
+  for (std::size_t i = span.first; i < span.end; ++i) {
+    const ServerListItem& item = items[i];
+    const ServerCatalog& catalog = server.catalogs()[item.catalog];
+    const float y = ImGui::GetCursorPosY();
+    ImGui::PushID(static_cast<int>(item.catalog));
+    switch (item.kind) {
+      case ServerListItem::Kind::Server:
+        vertical_space(8);
+        server_line(catalog.server);
+        break;
+      case ServerListItem::Kind::Error: text_wrapped_coloured(kNoticeErrorColour, catalog_error_text(catalog)); break;
+      case ServerListItem::Kind::Empty: ImGui::TextUnformatted(kEmptyCatalogText); break;
+      case ServerListItem::Kind::Entry: {
+        const CatalogRow row = catalog_row(server, catalog.server, (*catalog.result)[item.entry]);
+        ImGui::PushID(static_cast<int>(item.entry));
+        if (draw_catalog_row(row, action_width) && !clicked) clicked = InstallAction{catalog.server, row.id};
+        ImGui::PopID();
+        break;
+      }
+    }
+    ImGui::PopID();
+    moved |= heights.learn(i, ImGui::GetCursorPosY() - y);
+  }
+  ImGui::SetCursorPosY(start + heights.total());
+  if (moved) server.services().repaint();
+  return clicked;
+}
+
 }  // namespace
 
-void draw_server_view(App& app) {
-  const ServerView view = server_view(app);
+void draw_server_view(ServerModel& server) {
+  const ServerView view = server_header(server);
 
   heading(kServerHeading);
   ImGui::SameLine(0, 16);
@@ -81,7 +124,7 @@ void draw_server_view(App& app) {
   if (view.spinner) {
     ImGui::SameLine();
     spinner();
-    app.repaint_within(std::chrono::milliseconds(100));  // keeps it turning
+    server.services().repaint_within(std::chrono::milliseconds(100));  // keeps it turning
   }
 
   if (view.no_server_text) {
@@ -98,27 +141,12 @@ void draw_server_view(App& app) {
     for (CatalogAction a : {CatalogAction::Install, CatalogAction::Update, CatalogAction::Installed})
       action_width = std::max(action_width, text_width(catalog_action_label(a)) + 2 * padding.x);
 
-    std::optional<InstallAction> clicked;
     ImGui::BeginChild("##catalogs");
-    for (std::size_t b = 0; b < view.blocks.size(); ++b) {
-      const ServerBlock& block = view.blocks[b];
-      ImGui::PushID(static_cast<int>(b));
-      vertical_space(8);
-      server_line(block.server);
-      if (block.error) text_wrapped_coloured(kNoticeErrorColour, *block.error);
-      if (block.empty_text) ImGui::TextUnformatted(block.empty_text->c_str());
-      for (std::size_t r = 0; r < block.rows.size(); ++r) {
-        const CatalogRow& row = block.rows[r];
-        ImGui::PushID(static_cast<int>(r));
-        if (catalog_row(row, action_width) && !clicked) clicked = InstallAction{block.server, row.id};
-        ImGui::PopID();
-      }
-      ImGui::PopID();
-    }
+    const std::optional<InstallAction> clicked = draw_list(server, action_width);
     ImGui::EndChild();
-    if (clicked) app.install_from_server(clicked->server, clicked->id);
+    if (clicked) server.install_from_server(clicked->server, clicked->id);
   }
-  if (refresh) app.refresh_catalogs();
+  if (refresh) server.refresh_catalogs();
 }
 
 }  // namespace ludorin::ui

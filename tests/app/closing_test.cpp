@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/app.h"
+#include "support/app_harness.h"
 #include "support/fake_clock.h"
 #include "support/keep_alive_server.h"
 #include "support/temp_dir.h"
@@ -30,20 +31,11 @@ TEST(ClosingTest, TheAppEndsWhileRefreshUpdateCheckAndInstallWaitOnASilentServer
   installed.update = UpdateSource{server};
 
   test::FakeClock clock;
-  AppContext context;
-  context.data_dir = home.data_dir();
-  context.clock = &clock;
-  context.repaint = [] {};
-  context.scanner = [installed](const Config&, std::stop_token) { return std::vector<LibraryEntry>{installed}; };
-  auto app = std::make_unique<App>(context);
-  ASSERT_TRUE(test::wait_until([&] {
-    app->begin_frame();
-    return !app->scan_running();
-  }));
+  auto app = test::start_app(test::app_context(home.data_dir(), clock, {installed}));
 
-  app->refresh_catalogs();
-  app->start_update_checks();
-  app->install_from_server(server, "anderes");
+  app->server().refresh_catalogs();
+  app->library().start_update_checks();
+  app->server().install_from_server(server, "anderes");
   ASSERT_TRUE(test::wait_until([&] { return silent.targets().size() == 3; }));
 
   std::atomic<bool> ended = false;

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/ui/shell.h"
 #include "app/ui/widgets.h"
+#include "support/app_harness.h"
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
@@ -17,16 +18,12 @@ class FrameDraw : public ::testing::Test {
  protected:
 
   std::unique_ptr<App> make_app(std::vector<LibraryEntry> library) {
-    AppContext context;
-    context.data_dir = home_.data_dir();
-    context.clock = &clock_;
-    context.scanner = [library](const Config&, std::stop_token) { return library; };
-    auto app = std::make_unique<App>(context);
-    // A large library's rows come from a job once the scan is in.
+    auto app = test::start_app(test::app_context(home_.data_dir(), clock_, std::move(library)));
+    // A large library's rows come from a job once asked for.
     EXPECT_TRUE(test::wait_until([&] {
       app->begin_frame();
-      app->library_rows();
-      return !app->scan_running() && !app->library_filtering();
+      app->library().rows();
+      return !app->library().filtering();
     }));
     return app;
   }
@@ -64,7 +61,7 @@ TEST_F(FrameDraw, EveryTabDrawsWithAndWithoutANotice) {
   }
   for (const char* id : {"stern", "werkzeug", "weg"}) {
     app->select_tab(Tab::Library);
-    app->library_view_state().selected = id;
+    app->library().view_state().selected = id;
     EXPECT_GT(frame(*app), 0) << id;
   }
 }
@@ -101,8 +98,8 @@ TEST_F(FrameDraw, LongListsDrawOnlyTheVisibleRows) {
 TEST_F(FrameDraw, LongNamesAreCutInTheListAndKeepTheirMarks) {
   const std::string long_name(300, 'W');
   auto app = make_app({LibraryEntry{.id = "lang", .name = long_name}});
-  app->running_ids()->lock()->insert("lang");
-  app->library_view_state().selected = "lang";
+  app->services().running_ids->lock()->insert("lang");
+  app->library().view_state().selected = "lang";
   frame(*app);
   EXPECT_GT(frame(*app), 0);
 }

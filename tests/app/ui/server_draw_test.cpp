@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "app/server_view.h"
 #include "app/ui/shell.h"
+#include "support/app_harness.h"
 #include "support/fake_clock.h"
 #include "support/library_entries.h"
 #include "support/temp_dir.h"
@@ -30,25 +31,14 @@ using test::installed;
 class ServerDraw : public ::testing::Test {
  protected:
   std::unique_ptr<App> make_app() {
-    AppContext context;
-    context.data_dir = home_.data_dir();
-    context.clock = &clock_;
-    context.scanner = [](const Config&, std::stop_token) {
-      return std::vector<LibraryEntry>{installed("stern", "1.9"), installed("moor", "2.0.0")};
-    };
-    auto app = std::make_unique<App>(context);
-    EXPECT_TRUE(test::wait_until([&] {
-      app->begin_frame();
-      return !app->scan_running();
-    }));
-    return app;
+    return test::start_app(test::app_context(home_.data_dir(), clock_, {installed("stern", "1.9"), installed("moor", "2.0.0")}));
   }
 
   void show_server_tab(App& app) {
     app.select_tab(Tab::Server);
     ASSERT_TRUE(test::wait_until([&] {
       app.begin_frame();
-      return !app.catalog_loading();
+      return !app.server().catalog_loading();
     }));
   }
 
@@ -72,11 +62,11 @@ class ServerDraw : public ::testing::Test {
 TEST_F(ServerDraw, BlocksWithEntriesErrorsAndTheKeyWarning) {
   test::write_text(home_.path() / "srv" / "catalog.json", kCatalog);
   auto app = make_app();
-  app->config().servers = {(home_.path() / "nicht-da").string(), (home_.path() / "srv").string()};
-  app->downloads()->add_job(std::make_shared<DownloadJob>("fluss", "Flussfahrt 1.0", InstallRequest{}, 1));
+  app->services().config.servers = {(home_.path() / "nicht-da").string(), (home_.path() / "srv").string()};
+  app->services().downloads->add_job(std::make_shared<DownloadJob>("fluss", "Flussfahrt 1.0", InstallRequest{}, 1));
   show_server_tab(*app);
 
-  const ServerView v = server_view(*app);
+  const ServerView v = server_view(app->server());
   ASSERT_EQ(v.blocks.size(), 2u);
   ASSERT_EQ(v.blocks[1].rows.size(), 4u);
   EXPECT_EQ(v.blocks[1].rows[0].action_label, "Aktualisieren");
@@ -92,10 +82,31 @@ TEST_F(ServerDraw, BlocksWithEntriesErrorsAndTheKeyWarning) {
   EXPECT_TRUE(colours.contains(rgb(kPlatformBadgeColour)));
 
   // With a key the warning goes; the other server's error stays.
-  app->config().trusted_keys = {std::string(64, '0')};
+  app->services().config.trusted_keys = {std::string(64, '0')};
   const auto with_key = frame(*app);
   EXPECT_FALSE(with_key.contains(rgb(kWarningColour)));
   EXPECT_TRUE(with_key.contains(rgb(kNoticeErrorColour)));
+}
+
+// A long catalog costs a frame what a screenful costs: only the rows in
+// view are built and drawn, whatever the catalog's length.
+TEST_F(ServerDraw, OnlyTheRowsInViewAreDrawn) {
+  const auto vertices = [&](int entries) {
+    std::string catalog = R"({"games": [)";
+    for (int i = 0; i < entries; ++i)
+      catalog += std::string(i ? "," : "") + R"({"id": "spiel-)" + std::to_string(i) + R"(", "name": "Spiel )" +
+                 std::to_string(i) + R"(", "version": "1.0", "description": "Eine Zeile."})";
+    test::write_text(home_.path() / "srv" / "catalog.json", catalog + "]}");
+    auto app = make_app();
+    app->services().config.servers = {(home_.path() / "srv").string()};
+    show_server_tab(*app);
+    EXPECT_EQ(app->server().list_items().size(), static_cast<std::size_t>(entries) + 1);
+    for (int i = 0; i < 3; ++i) frame(*app);  // rows in view measured
+    return ImGui::GetDrawData()->TotalVtxCount;
+  };
+  const int screenful = vertices(30);
+  const int long_list = vertices(3000);
+  EXPECT_LT(long_list, screenful * 3 / 2);
 }
 
 TEST_F(ServerDraw, WithoutServersOnlyTheHint) {
