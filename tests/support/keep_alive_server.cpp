@@ -1,14 +1,14 @@
 #include "support/keep_alive_server.h"
 
-
 namespace ludorin::test {
+namespace {
+
+std::optional<std::string> reply_ok(const std::string&) { return "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"; }
+
+}  // namespace
 
 KeepAliveServer::KeepAliveServer(Reply reply)
-    : reply_(reply ? std::move(reply)
-                   : [](const std::string&) -> std::optional<std::string> {
-                       return "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
-                     }),
-      server_([this](Socket s) { serve(s); }, 64) {}
+    : reply_(reply ? std::move(reply) : Reply(reply_ok)), server_([this](Socket s) { serve(s); }, 64) {}
 
 KeepAliveServer::~KeepAliveServer() {
   {
