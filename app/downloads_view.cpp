@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/app.h"
+#include "app/downloads_model.h"
 #include "core/error_in_german.h"
 #include "core/format.h"
 #include "core/saturating.h"
@@ -131,26 +131,27 @@ std::vector<HistoryRow> history_rows(const std::vector<DownloadRecord>& history,
   return rows;
 }
 
-DownloadsView downloads_view(const App& app) {
+DownloadsView downloads_view(const DownloadsModel& downloads) {
+  const Services& shared = downloads.services();
   DownloadsView view;
   // Only the records that are shown leave the lock.
   std::vector<DownloadRecord> newest;
-  const State& state = app.state_snapshot();
+  const State& state = shared.state_snapshot();
   const auto& history = state.history;
   const std::size_t shown = std::min(history.size(), kHistoryRowsShown);
   newest.assign(history.end() - static_cast<std::ptrdiff_t>(shown), history.end());
   const std::uint64_t total_downloaded = state.total_downloaded;
-  view.figures = throughput_figures(app.speed_samples(), app.downloads()->bytes_this_run.load(), total_downloaded);
-  view.speed_limit_kib = app.config().speed_limit_kib;
+  view.figures = throughput_figures(downloads.speed_samples(), shared.downloads->bytes_this_run.load(), total_downloaded);
+  view.speed_limit_kib = shared.config.speed_limit_kib;
 
-  auto jobs = app.downloads()->jobs();
+  auto jobs = shared.downloads->jobs();
   view.jobs.reserve(jobs.size());
   for (auto it = jobs.rbegin(); it != jobs.rend(); ++it) {
     view.jobs.push_back(job_block(*it));
     if (!is_unfinished(view.jobs.back().state)) view.remove_finished = true;
   }
-  view.history = history_rows(newest, app.clock().unix_seconds());
-  if (const auto& question = app.cancel_question()) view.cancel_question = cancel_question_text(question->name);
+  view.history = history_rows(newest, shared.clock().unix_seconds());
+  if (const auto& question = downloads.cancel_question()) view.cancel_question = cancel_question_text(question->name);
   return view;
 }
 

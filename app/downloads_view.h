@@ -1,6 +1,6 @@
 #pragma once
 // What the downloads tab shows: the throughput figures, the speed limit, one
-// block per job and the history, as plain data built from App each frame.
+// block per job and the history, as plain data built from the tab's model.
 
 #include <array>
 #include <cstdint>
@@ -15,7 +15,7 @@
 
 namespace ludorin {
 
-class App;
+class DownloadsModel;
 
 inline constexpr const char* kNoJobsText = "Keine aktiven Downloads.";
 inline constexpr const char* kRemoveFinishedLabel = "Fertige entfernen";
@@ -94,6 +94,6 @@ HistoryRow history_row(const DownloadRecord& record, std::uint64_t now);
 // The newest records first, at most kHistoryRowsShown.
 std::vector<HistoryRow> history_rows(const std::vector<DownloadRecord>& history, std::uint64_t now);
 
-DownloadsView downloads_view(const App& app);
+DownloadsView downloads_view(const DownloadsModel& downloads);
 
 }  // namespace ludorin

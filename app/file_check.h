@@ -31,7 +31,7 @@ struct FileCheckProgress {
   int percent() const;
 };
 
-// What App keeps of one entry's check, on the UI thread alone.
+// What the library tab keeps of one entry's check, on the UI thread alone.
 struct FileCheck {
   enum class Phase {
     Checking,  // the files are being hashed

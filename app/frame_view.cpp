@@ -12,11 +12,11 @@ TopBarView top_bar_view(const App& app) {
   view.heading = "Ludorin";
   for (Tab tab : kTabs) {
     std::string label(tab_label(tab));
-    if (tab == Tab::Settings && app.settings_unsaved()) label += kUnsavedMark;
+    if (tab == Tab::Settings && app.settings().unsaved()) label += kUnsavedMark;
     view.tabs.push_back({tab, std::move(label), tab == app.tab()});
   }
-  if (app.downloads()->any_job_active()) {
-    const auto& samples = app.speed_samples();
+  if (app.services().downloads->any_job_active()) {
+    const auto& samples = app.downloads().speed_samples();
     const double speed = samples.empty() ? 0.0 : static_cast<double>(samples.back());
     view.speed = "Download " + format_size(speed) + "/s";
   }

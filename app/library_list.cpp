@@ -1,6 +1,6 @@
 #include "app/library_list.h"
 
-#include "app/app.h"
+#include "app/library_model.h"
 #include "platform/lower_case.h"
 
 namespace ludorin {
@@ -32,12 +32,12 @@ const LibraryListView& LibraryList::rows(Inputs inputs) {
   return view_;
 }
 
-const LibraryListView& LibraryList::view(const App& app) {
-  const LibraryViewState& ui = app.library_view_state();
-  rows(Inputs{app.library_snapshot(), ui.search_text, ui.filter, running_set(app), ids_with_update(app)});
+const LibraryListView& LibraryList::view(const LibraryModel& library) {
+  const LibraryViewState& ui = library.view_state();
+  rows(Inputs{library.snapshot(), ui.search_text, ui.filter, running_set(library), ids_with_update(library)});
   // Read live rather than filtered: the spinner shows in the frame the scan starts.
-  view_.spinner = app.scan_running();
-  if (!app.library().empty() || view_.spinner) view_.empty_text.reset();
+  view_.spinner = library.scan_running();
+  if (!library.entries().empty() || view_.spinner) view_.empty_text.reset();
   else if (!view_.empty_text) view_.empty_text = kEmptyLibraryText;
   return view_;
 }

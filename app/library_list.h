@@ -25,6 +25,8 @@ namespace ludorin {
 // the new rows show in the same frame.
 inline constexpr std::size_t kInlineFilterLimit = 2000;
 
+class LibraryModel;
+
 class LibraryList {
  public:
   // Runs a job in the background, as TaskRunner::start does.
@@ -46,8 +48,8 @@ class LibraryList {
   // The rows for `inputs`; while a job filters for them, the previous rows.
   // `view.source` keeps whatever the rows point into alive.
   const LibraryListView& rows(Inputs inputs);
-  // The same for App's current state, with its spinner and empty-library text.
-  const LibraryListView& view(const App& app);
+  // The same for the library tab's current state, with its spinner and empty-library text.
+  const LibraryListView& view(const LibraryModel& library);
   // Rows the job posted; those for inputs that were superseded are dropped.
   void deliver(LibraryRowsFiltered filtered);
 

@@ -1,6 +1,6 @@
 #include "app/library_view.h"
 
-#include "app/app.h"
+#include "app/library_model.h"
 
 #include <map>
 #include <set>
@@ -37,19 +37,13 @@ bool entry_visible(const LibraryEntry& entry, std::string_view lowered_name, Lib
   return lowered_search.empty() || lowered_name.find(lowered_search) != std::string_view::npos;
 }
 
-std::set<std::string> running_set(const App& app) { return app.running_ids()->copy(); }
+std::set<std::string> running_set(const LibraryModel& library) { return library.services().running_ids->copy(); }
 
-std::set<std::string> ids_with_update(const App& app) {
+std::set<std::string> ids_with_update(const LibraryModel& library) {
   std::set<std::string> updates;
-  for (const auto& [id, status] : app.update_statuses())
+  for (const auto& [id, status] : library.update_statuses())
     if (status.kind == UpdateStatus::Kind::Available) updates.insert(id);
   return updates;
-}
-
-std::optional<UpdateStatus> update_status(const App& app, const std::string& id) {
-  const auto& statuses = app.update_statuses();
-  if (auto it = statuses.find(id); it != statuses.end()) return it->second;
-  return std::nullopt;
 }
 
 std::shared_ptr<const LibrarySnapshot> make_library_snapshot(std::vector<LibraryEntry> entries) {
@@ -78,16 +72,16 @@ std::vector<LibraryRow> filter_rows(const LibrarySnapshot& library, LibraryFilte
   return rows;
 }
 
-LibraryListView library_list_view(const App& app, const std::set<std::string>& running,
+LibraryListView library_list_view(const LibraryModel& library, const std::set<std::string>& running,
                                   const std::set<std::string>& updates) {
   LibraryListView view;
-  view.spinner = app.scan_running();
-  view.source = app.library_snapshot();
+  view.spinner = library.scan_running();
+  view.source = library.snapshot();
   if (view.source->entries.empty()) {
     if (!view.spinner) view.empty_text = kEmptyLibraryText;
     return view;
   }
-  const LibraryViewState& ui = app.library_view_state();
+  const LibraryViewState& ui = library.view_state();
   view.rows = filter_rows(*view.source, ui.filter, platform::lower_case(ui.search_text), running, updates);
   return view;
 }
@@ -104,10 +98,11 @@ std::vector<Badge> entry_badges(const LibraryEntry& e) {
   return out;
 }
 
-std::optional<DetailsView> details_view(const App& app, Os os, const RunnerAvailability& runners) {
-  const auto& selected = app.library_view_state().selected;
+std::optional<DetailsView> details_view(const LibraryModel& library, Os os, const RunnerAvailability& runners) {
+  const auto& selected = library.view_state().selected;
   if (!selected) return std::nullopt;
-  const LibraryEntry* found = app.find_entry(*selected);
+  const LibraryEntry* found = library.find_entry(*selected);
+  const Services& shared = library.services();
   if (found == nullptr) return std::nullopt;
   const LibraryEntry& e = *found;
 
@@ -115,17 +110,17 @@ std::optional<DetailsView> details_view(const App& app, Os os, const RunnerAvail
   v.id = e.id;
   v.heading = printable(e.name);
   v.badges = entry_badges(e);
-  v.status = launch_status(e, os, app.config().linux_runner, runners);
+  v.status = launch_status(e, os, shared.config.linux_runner, runners);
   v.status_line = "Auf diesem System: " + std::string(launch_status_label(v.status)) + " – " +
                   std::string(launch_status_explanation(v.status));
   v.description = printable(e.description);
 
   // One lock at a time, each released before the next.
-  const bool running = app.running_ids()->lock()->contains(e.id);
-  const bool job_pending = app.downloads()->has_unfinished_job(e.id);
-  const bool removing = app.being_removed(e.id);
+  const bool running = shared.running_ids->lock()->contains(e.id);
+  const bool job_pending = shared.downloads->has_unfinished_job(e.id);
+  const bool removing = library.being_removed(e.id);
   PlayStats stats;
-  const State& state = app.state_snapshot();
+  const State& state = shared.state_snapshot();
   if (auto it = state.play.find(e.id); it != state.play.end()) stats = it->second;
   v.start_label = running ? "Läuft …" : "Starten";
   v.start_enabled = allows_start(v.status) && !job_pending && !running && !removing;
@@ -133,7 +128,7 @@ std::optional<DetailsView> details_view(const App& app, Os os, const RunnerAvail
 
   v.stats = {
       {"Spielzeit", format_duration(stats.seconds)},
-      {"Zuletzt gestartet", format_relative_time(stats.last_played, app.clock().unix_seconds())},
+      {"Zuletzt gestartet", format_relative_time(stats.last_played, shared.clock().unix_seconds())},
       {"Starts", std::to_string(stats.launches)},
       {"Ordner", platform::utf8_text(e.dir), true},
   };
@@ -142,10 +137,10 @@ std::optional<DetailsView> details_view(const App& app, Os os, const RunnerAvail
   switch (e.source) {
     case EntrySource::Installed:
       v.footer = DetailsFooter::InstalledActions;
-      v.previous_version_shown = has_previous_version(app.config().install_dir, e.id);
+      v.previous_version_shown = has_previous_version(shared.config.install_dir, e.id);
       v.version_actions_enabled = !running && !removing;
-      v.update_row = update_row(update_status(app, e.id), running || job_pending);
-      v.file_check_row = file_check_row(app.file_check(e.id), job_pending || removing, running);
+      v.update_row = update_row(library.update_status(e.id), running || job_pending);
+      v.file_check_row = file_check_row(library.file_check(e.id), job_pending || removing, running);
       break;
     case EntrySource::Manual: v.footer = DetailsFooter::RemoveButton; break;
     case EntrySource::ProjectFolder:
@@ -158,8 +153,8 @@ std::optional<DetailsView> details_view(const App& app, Os os, const RunnerAvail
   return v;
 }
 
-std::optional<std::string> uninstall_question_text(const App& app) {
-  const auto& question = app.library_view_state().uninstall_question;
+std::optional<std::string> uninstall_question_text(const LibraryModel& library) {
+  const auto& question = library.view_state().uninstall_question;
   if (!question) return std::nullopt;
   return question->name +
          " deinstallieren? Auch eigene Dateien im Installationsordner (zum Beispiel Spielstände) werden gelöscht.";

@@ -1,6 +1,6 @@
 #pragma once
 // What the library tab shows: the list on the left and the details of the
-// selected entry, as plain data built from App each frame.
+// selected entry, as plain data built from the tab's model.
 
 #include <memory>
 #include <optional>
@@ -18,7 +18,7 @@
 
 namespace ludorin {
 
-class App;
+class LibraryModel;
 
 inline constexpr const char* kSearchHint = "Suchen …";
 inline constexpr const char* kReloadLabel = "Neu laden";
@@ -85,16 +85,15 @@ std::vector<LibraryRow> filter_rows(const LibrarySnapshot& library, LibraryFilte
                                     std::string_view lowered_search, const std::set<std::string>& running,
                                     const std::set<std::string>& updates);
 
-// Copies of the shared sets the rows mark, taken under their locks.
-std::set<std::string> running_set(const App& app);
-std::set<std::string> ids_with_update(const App& app);
-// A copy of the entry's update status, taken under its lock.
-std::optional<UpdateStatus> update_status(const App& app, const std::string& id);
+// The sets the rows mark: a copy of the running set, taken under its lock,
+// and the entries whose check found an update.
+std::set<std::string> running_set(const LibraryModel& library);
+std::set<std::string> ids_with_update(const LibraryModel& library);
 
-LibraryListView library_list_view(const App& app, const std::set<std::string>& running,
+LibraryListView library_list_view(const LibraryModel& library, const std::set<std::string>& running,
                                   const std::set<std::string>& updates);
-inline LibraryListView library_list_view(const App& app) {
-  return library_list_view(app, running_set(app), ids_with_update(app));
+inline LibraryListView library_list_view(const LibraryModel& library) {
+  return library_list_view(library, running_set(library), ids_with_update(library));
 }
 
 struct StatRow {
@@ -142,10 +141,10 @@ std::vector<Badge> entry_badges(const LibraryEntry& entry);
 
 // nullopt when nothing or an id missing from the list is selected; the
 // panel then shows kNothingSelectedText.
-std::optional<DetailsView> details_view(const App& app, Os os = kThisOs,
+std::optional<DetailsView> details_view(const LibraryModel& library, Os os = kThisOs,
                                         const RunnerAvailability& runners = runner_availability());
 
 // The text of the open "Deinstallieren" question; nullopt when none is open.
-std::optional<std::string> uninstall_question_text(const App& app);
+std::optional<std::string> uninstall_question_text(const LibraryModel& library);
 
 }  // namespace ludorin

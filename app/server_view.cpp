@@ -1,6 +1,7 @@
 #include "app/server_view.h"
 
-#include "app/app.h"
+#include "app/library_model.h"
+#include "app/server_model.h"
 #include "core/error_in_german.h"
 #include "core/text.h"
 #include "server/version_order.h"
@@ -29,18 +30,18 @@ std::string catalog_action_label(CatalogAction action) {
   return "";
 }
 
-ServerView server_view(const App& app) {
+ServerView server_view(const ServerModel& server) {
   ServerView view;
-  view.spinner = app.catalog_loading();
-  const Config& config = app.config();
+  view.spinner = server.catalog_loading();
+  const Config& config = server.services().config;
   if (config.servers.empty()) {
     view.no_server_text = kNoServerText;
     return view;
   }
   if (config.trusted_keys.empty()) view.key_warning = kNoKeyWarning;
-  const auto installed = installed_versions(app.library());
-  DownloadManager& downloads = *app.downloads();
-  for (ServerCatalog catalog : app.catalogs()) {
+  const auto installed = installed_versions(server.library().entries());
+  DownloadManager& downloads = *server.services().downloads;
+  for (ServerCatalog catalog : server.catalogs()) {
     ServerBlock block;
     block.server = std::move(catalog.server);
     if (!catalog.result) {
@@ -55,7 +56,7 @@ ServerView server_view(const App& app) {
         row.enabled = row.action != CatalogAction::Installed && !downloads.has_unfinished_job(entry.id);
         row.badges.push_back({"v" + entry.version, kVersionBadgeColour});
         for (std::string& platform : entry.platforms) row.badges.push_back({std::move(platform), kPlatformBadgeColour});
-        row.refusal = app.install_refusal(block.server, entry.id);
+        row.refusal = server.install_refusal(block.server, entry.id);
         if (row.refusal) row.refusal = printable(error_in_german(*row.refusal));
         row.id = std::move(entry.id);
         row.name = printable(entry.name);

@@ -1,6 +1,6 @@
 #pragma once
 // What the server tab shows: one block per configured server with the
-// entries of its catalog, as plain data built from App each frame.
+// entries of its catalog, as plain data built from the tab's model.
 
 #include <map>
 #include <optional>
@@ -14,7 +14,7 @@
 
 namespace ludorin {
 
-class App;
+class ServerModel;
 
 inline constexpr const char* kServerHeading = "Spiele auf deinen Servern";
 inline constexpr const char* kRefreshCatalogsLabel = "Aktualisieren";
@@ -69,6 +69,6 @@ std::map<std::string, std::string> installed_versions(const std::vector<LibraryE
 CatalogAction catalog_action(const CatalogEntry& entry, const std::map<std::string, std::string>& installed);
 std::string catalog_action_label(CatalogAction action);
 
-ServerView server_view(const App& app);
+ServerView server_view(const ServerModel& server);
 
 }  // namespace ludorin

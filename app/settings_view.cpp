@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/app.h"
+#include "app/settings_model.h"
 #include "platform/utf8_path.h"
 
 namespace ludorin {
@@ -13,13 +13,13 @@ std::string_view runner_choice_label(LinuxRunner runner) {
   return kRunnerChoices[0].label;
 }
 
-SettingsView settings_view(const App& app, const RunnerAvailability& runners) {
-  const SettingsForm& form = app.settings_form();
+SettingsView settings_view(const SettingsModel& settings, const RunnerAvailability& runners) {
+  const SettingsForm& form = settings.form();
   const Config& draft = form.draft;
   SettingsView v;
   v.library_dirs.reserve(draft.library_dirs.size());
   for (const auto& dir : draft.library_dirs) v.library_dirs.push_back(platform::utf8_text(dir));
-  const auto& saved = app.config().manual_entries;
+  const auto& saved = settings.services().config.manual_entries;
   for (std::size_t i = 0; i < draft.manual_entries.size(); ++i) {
     const ManualEntry& m = draft.manual_entries[i];
     if (std::find(saved.begin(), saved.end(), m) == saved.end())
@@ -32,7 +32,7 @@ SettingsView settings_view(const App& app, const RunnerAvailability& runners) {
   const auto yes_no = [](bool found) { return found ? "ja" : "nein"; };
   v.runners_found = std::string("Gefunden: umu-run ") + yes_no(runners.umu_run.has_value()) + "  ·  wine " +
                     yes_no(runners.wine.has_value());
-  v.config_folder = "Konfiguration: " + platform::utf8_text(app.data_dir().root());
+  v.config_folder = "Konfiguration: " + platform::utf8_text(settings.services().data_dir.root());
   v.install_dir_problem = form.install_dir_problem();
   v.library_dirs_problem = form.library_dirs_problem();
   v.new_library_dir_problem = form.new_library_dir_problem;

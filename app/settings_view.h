@@ -1,6 +1,6 @@
 #pragma once
 // What the settings tab shows besides its inputs, as plain data built from
-// App each frame, and the texts and limits of its rows.
+// the settings model each frame, and the texts and limits of its rows.
 
 #include <array>
 #include <cstdint>
@@ -16,7 +16,7 @@
 
 namespace ludorin {
 
-class App;
+class SettingsModel;
 
 inline constexpr const char* kAddLabel = "Hinzufügen";
 inline constexpr const char* kRemoveRowLabel = "Entfernen";
@@ -125,6 +125,6 @@ struct SettingsView {
   std::optional<std::string> new_library_dir_problem;
 };
 
-SettingsView settings_view(const App& app, const RunnerAvailability& runners = runner_availability());
+SettingsView settings_view(const SettingsModel& settings, const RunnerAvailability& runners = runner_availability());
 
 }  // namespace ludorin

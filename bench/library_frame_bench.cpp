@@ -54,11 +54,11 @@ class LibraryTab {
     app_context.scanner = [library = make_library(n)](const Config&, std::stop_token) { return library; };
     app_ = std::make_unique<App>(app_context);
     // A large library's rows come from the filter job once the scan is in.
-    while (app_->scan_running() || app_->library_filtering()) {
+    while (app_->library().scan_running() || app_->library().filtering()) {
       app_->begin_frame();
-      app_->library_rows();
+      app_->library().rows();
     }
-    app_->select_entry("spiel-0");
+    app_->library().select_entry("spiel-0");
     for (int i = 0; i < 3; ++i) frame();  // layout settles
   }
   ~LibraryTab() {
@@ -105,7 +105,7 @@ double seconds_per_frame(LibraryTab& tab, bool typing, int frames) {
   const auto& steps = typing_steps();
   const double start = thread_seconds();
   for (int i = 0; i < frames; ++i) {
-    if (typing) tab.app().library_view_state().search_text = steps[static_cast<std::size_t>(i) % steps.size()];
+    if (typing) tab.app().library().view_state().search_text = steps[static_cast<std::size_t>(i) % steps.size()];
     tab.frame();
   }
   return (thread_seconds() - start) / frames;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/downloads_model.h"
 #include "app/downloads_view.h"
 #include "app/settings_view.h"
 #include "app/text_fit.h"
@@ -63,14 +63,14 @@ void draw_figures(const DownloadsView& view) {
   }
 }
 
-void draw_graph(const App& app) {
+void draw_graph(const DownloadsModel& downloads) {
   const ImVec2 pos = ImGui::GetCursorScreenPos();
   const float width = ImGui::GetContentRegionAvail().x;
   ImGui::Dummy(ImVec2(width, kGraphHeight));
   ImDrawList* draw = ImGui::GetWindowDrawList();
   draw->AddRectFilled(pos, ImVec2(pos.x + width, pos.y + kGraphHeight), ImGui::GetColorU32(ImGuiCol_FrameBg),
                       kGraphRounding);
-  const auto points = speed_graph_points(app.speed_samples(), GraphArea{pos.x, pos.y, width, kGraphHeight});
+  const auto points = speed_graph_points(downloads.speed_samples(), GraphArea{pos.x, pos.y, width, kGraphHeight});
   if (points.size() < 2) return;
   std::vector<ImVec2> line;
   line.reserve(points.size());
@@ -78,7 +78,7 @@ void draw_graph(const App& app) {
   draw->AddPolyline(line.data(), static_cast<int>(line.size()), kGraphLine, 0, kGraphLineWidth);
 }
 
-void draw_speed_limit(App& app, const DownloadsView& view) {
+void draw_speed_limit(DownloadsModel& downloads, const DownloadsView& view) {
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(kSpeedLimitLabel);
   ImGui::SameLine();
@@ -98,9 +98,9 @@ void draw_speed_limit(App& app, const DownloadsView& view) {
     ImGui::SameLine();
     if (ImGui::Button(b.label.c_str())) pressed = b.kib;
   }
-  if (changed) app.set_speed_limit(value, held);
-  if (released) app.release_speed_limit();
-  if (pressed) app.set_speed_limit(*pressed, false);
+  if (changed) downloads.set_speed_limit(value, held);
+  if (released) downloads.release_speed_limit();
+  if (pressed) downloads.set_speed_limit(*pressed, false);
 }
 
 // The height of one job block, known before it is drawn: the jobs area is
@@ -194,30 +194,30 @@ void draw_history(const DownloadsView& view) {
   ImGui::EndTable();
 }
 
-void carry_out(App& app, const PendingJobAction& a) {
+void carry_out(DownloadsModel& downloads, const PendingJobAction& a) {
   switch (a.action) {
-    case JobAction::Pause: app.pause_job(a.job); break;
-    case JobAction::Resume: app.resume_job(a.job); break;
-    case JobAction::Cancel: app.request_cancel(a.job); break;
-    case JobAction::Retry: app.retry_job(a.job); break;
+    case JobAction::Pause: downloads.pause_job(a.job); break;
+    case JobAction::Resume: downloads.resume_job(a.job); break;
+    case JobAction::Cancel: downloads.request_cancel(a.job); break;
+    case JobAction::Retry: downloads.retry_job(a.job); break;
   }
 }
 
 // The question before "Abbrechen" deletes fetched data.
-void cancel_question(App& app, const DownloadsView& view) {
+void cancel_question(DownloadsModel& downloads, const DownloadsView& view) {
   const auto answer = question_modal("##cancel-question", view.cancel_question, kCancelConfirmLabel,
-                                     kKeepLoadingLabel, [&] { app.repaint_within(std::chrono::milliseconds(0)); });
-  if (answer) app.answer_cancel(*answer);
+                                     kKeepLoadingLabel, [&] { downloads.services().repaint_within(std::chrono::milliseconds(0)); });
+  if (answer) downloads.answer_cancel(*answer);
 }
 
 }  // namespace
 
-void draw_downloads_view(App& app) {
-  const DownloadsView view = downloads_view(app);
-  cancel_question(app, view);
+void draw_downloads_view(DownloadsModel& downloads) {
+  const DownloadsView view = downloads_view(downloads);
+  cancel_question(downloads, view);
   draw_figures(view);
-  draw_graph(app);
-  draw_speed_limit(app, view);
+  draw_graph(downloads);
+  draw_speed_limit(downloads, view);
   ImGui::Separator();
   std::optional<PendingJobAction> clicked;
   draw_jobs(view, clicked);
@@ -225,8 +225,8 @@ void draw_downloads_view(App& app) {
   ImGui::Separator();
   draw_history(view);
 
-  if (clicked) carry_out(app, *clicked);
-  if (remove_finished) app.remove_finished_jobs();
+  if (clicked) carry_out(downloads, *clicked);
+  if (remove_finished) downloads.remove_finished_jobs();
 }
 
 }  // namespace ludorin::ui

@@ -107,7 +107,7 @@ void draw_side_panel(App& app, float top, float height) {
   ImGui::SetNextWindowSize(ImVec2(g_layout.side_width, height));
   ImGui::SetNextWindowSizeConstraints(ImVec2(120.0f, height), ImVec2(vp->WorkSize.x * 0.7f, height));
   ImGui::Begin("##side", nullptr, kPanelFlags);
-  draw_library_list(app);
+  draw_library_list(app.library());
   g_layout.side_width = ImGui::GetWindowWidth();
   ImGui::End();
 }
@@ -118,16 +118,16 @@ void draw_central_panel(App& app, float left, float top, float height) {
   ImGui::SetNextWindowSize(ImVec2(vp->WorkPos.x + vp->WorkSize.x - left, height));
   ImGui::Begin("##central", nullptr, kPanelFlags | ImGuiWindowFlags_NoResize);
   switch (app.tab()) {
-    case Tab::Library: draw_details(app); break;
-    case Tab::Server: draw_server_view(app); break;
-    case Tab::Downloads: draw_downloads_view(app); break;
+    case Tab::Library: draw_details(app.library()); break;
+    case Tab::Server: draw_server_view(app.server()); break;
+    case Tab::Downloads: draw_downloads_view(app.downloads()); break;
     case Tab::Settings:
       // "Speichern" and "Verwerfen" stay below the scroll area, always in view.
       ImGui::BeginChild("##settings-scroll", ImVec2(0, -settings_bar_height()), false,
                         ImGuiWindowFlags_AlwaysVerticalScrollbar);
-      draw_settings(app);
+      draw_settings(app.settings());
       ImGui::EndChild();
-      draw_settings_bar(app);
+      draw_settings_bar(app.settings());
       break;
   }
   ImGui::End();

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "app/app.h"
+#include "app/library_model.h"
 #include "app/library_view.h"
 #include "app/text_fit.h"
 #include "app/ui/views.h"
@@ -103,19 +103,19 @@ void scroll_row_into_view(const LibraryListView& view, const std::optional<std::
 }
 
 // The question before "Deinstallieren" removes anything, as a small modal.
-void uninstall_question(App& app) {
-  const auto answer = question_modal("##uninstall-question", uninstall_question_text(app), kUninstallLabel,
-                                     kCancelLabel, [&] { app.repaint_within(std::chrono::milliseconds(0)); });
-  if (answer) app.answer_uninstall(*answer);
+void uninstall_question(LibraryModel& library) {
+  const auto answer = question_modal("##uninstall-question", uninstall_question_text(library), kUninstallLabel,
+                                     kCancelLabel, [&] { library.services().repaint_within(std::chrono::milliseconds(0)); });
+  if (answer) library.answer_uninstall(*answer);
 }
 
 // The update row and the notes below it; returns which button was clicked:
 // "Update installieren", "Nach Updates suchen".
-std::pair<bool, bool> update_row(App& app, const UpdateRow& row) {
+std::pair<bool, bool> update_row(LibraryModel& library, const UpdateRow& row) {
   std::pair<bool, bool> clicked{false, false};
   if (row.spinner) {
     spinner();
-    app.repaint_within(std::chrono::milliseconds(100));  // keeps it turning
+    library.services().repaint_within(std::chrono::milliseconds(100));  // keeps it turning
     ImGui::SameLine();
   }
   if (!row.text.empty()) {
@@ -160,7 +160,7 @@ struct FileCheckClicks {
 
 // "Dateien prüfen" or the running check's progress, then what it found and
 // the repair or update it offers.
-FileCheckClicks file_check_rows(App& app, const FileCheckRow& row) {
+FileCheckClicks file_check_rows(LibraryModel& library, const FileCheckRow& row) {
   FileCheckClicks clicked;
   if (row.cancel_shown) {
     ImGui::AlignTextToFramePadding();
@@ -195,7 +195,7 @@ FileCheckClicks file_check_rows(App& app, const FileCheckRow& row) {
   }
   if (row.planning) {
     spinner();
-    app.repaint_within(std::chrono::milliseconds(100));  // keeps it turning
+    library.services().repaint_within(std::chrono::milliseconds(100));  // keeps it turning
     ImGui::SameLine();
     ImGui::TextUnformatted(kPlanningRepairText);
   }
@@ -215,8 +215,8 @@ FileCheckClicks file_check_rows(App& app, const FileCheckRow& row) {
 
 }  // namespace
 
-void draw_library_list(App& app) {
-  LibraryViewState& state = app.library_view_state();
+void draw_library_list(LibraryModel& library) {
+  LibraryViewState& state = library.view_state();
   // Keys act on the list unless a text field has the keyboard; Escape also
   // clears the search when it leaves the search field.
   const bool typing = ImGui::GetIO().WantTextInput;
@@ -224,26 +224,26 @@ void draw_library_list(App& app) {
   if (key_chord_pressed(Key::F)) ImGui::SetKeyboardFocusHere();
   ImGui::SetNextItemWidth(-FLT_MIN);
   ImGui::InputTextWithHint("##search", kSearchHint, &state.search_text);
-  if (escape && (ImGui::IsItemDeactivated() || !typing)) app.clear_search();
+  if (escape && (ImGui::IsItemDeactivated() || !typing)) library.clear_search();
   if (!typing) {
-    if (key_pressed(Key::Down)) app.move_selection(1);
-    if (key_pressed(Key::Up)) app.move_selection(-1);
-    if (key_pressed(Key::Enter)) app.start_selected();
+    if (key_pressed(Key::Down)) library.move_selection(1);
+    if (key_pressed(Key::Up)) library.move_selection(-1);
+    if (key_pressed(Key::Enter)) library.start_selected();
   }
 
   for (const FilterButton& b : filter_buttons(state.filter)) {
-    if (inline_selectable(b.label, b.selected)) app.set_filter(b.filter);
+    if (inline_selectable(b.label, b.selected)) library.set_filter(b.filter);
     ImGui::SameLine();
   }
-  if (ImGui::SmallButton(kReloadLabel)) app.start_scan();
+  if (ImGui::SmallButton(kReloadLabel)) library.start_scan();
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", kReloadTooltip);
   ImGui::Separator();
 
   // Taken after the inputs above, so this frame's search and filter apply.
-  const LibraryListView& view = app.library_rows();
+  const LibraryListView& view = library.rows();
   if (view.spinner) {
     spinner();
-    app.repaint_within(std::chrono::milliseconds(100));  // keeps it turning
+    library.services().repaint_within(std::chrono::milliseconds(100));  // keeps it turning
   }
   ImGui::BeginChild("##entries");
   const float row_height = ImGui::GetTextLineHeightWithSpacing();
@@ -266,12 +266,12 @@ void draw_library_list(App& app) {
   clipper.End();
   if (view.empty_text) ImGui::TextWrapped("%s", view.empty_text->c_str());
   ImGui::EndChild();
-  if (clicked) app.select_entry(*clicked);
+  if (clicked) library.select_entry(*clicked);
 }
 
-void draw_details(App& app) {
-  uninstall_question(app);
-  const auto v = details_view(app);
+void draw_details(LibraryModel& library) {
+  uninstall_question(library);
+  const auto v = details_view(library);
   if (!v) {
     ImGui::TextUnformatted(kNothingSelectedText);
     return;
@@ -307,11 +307,11 @@ void draw_details(App& app) {
     case DetailsFooter::InstalledActions:
       vertical_space(10);
       ImGui::Separator();
-      if (v->update_row) update = update_row(app, *v->update_row);
+      if (v->update_row) update = update_row(library, *v->update_row);
       installed = version_actions(*v);
       if (v->file_check_row) {
         vertical_space(6);
-        files = file_check_rows(app, *v->file_check_row);
+        files = file_check_rows(library, *v->file_check_row);
       }
       break;
     case DetailsFooter::RemoveButton:
@@ -325,20 +325,20 @@ void draw_details(App& app) {
   }
 
   // Actions last: they may replace the library or the selection.
-  if (const LibraryEntry* entry = app.find_entry(v->id)) {
+  if (const LibraryEntry* entry = library.find_entry(v->id)) {
     const LibraryEntry copy = *entry;
-    if (start) app.start_entry(copy);
-    if (open) app.open_folder(copy);
+    if (start) library.start_entry(copy);
+    if (open) library.open_folder(copy);
   }
-  if (remove) app.remove_manual_entry(v->id);
-  if (update.first) app.install_update(v->id);
-  if (update.second) app.start_update_checks(v->id);
-  if (installed.first) app.restore_previous_version(v->id);
-  if (installed.second) app.ask_uninstall(v->id);
-  if (files.check) app.check_files(v->id);
-  if (files.cancel) app.cancel_file_check(v->id);
-  if (files.repair) app.repair_files(v->id);
-  if (files.update) app.update_instead_of_repair(v->id);
+  if (remove) library.remove_manual_entry(v->id);
+  if (update.first) library.install_update(v->id);
+  if (update.second) library.start_update_checks(v->id);
+  if (installed.first) library.restore_previous_version(v->id);
+  if (installed.second) library.ask_uninstall(v->id);
+  if (files.check) library.check_files(v->id);
+  if (files.cancel) library.cancel_file_check(v->id);
+  if (files.repair) library.repair_files(v->id);
+  if (files.update) library.update_instead_of_repair(v->id);
 }
 
 }  // namespace ludorin::ui

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/app.h"
+#include "app/server_model.h"
 #include "app/server_view.h"
 #include "app/ui/views.h"
 #include "app/ui/widgets.h"
@@ -74,8 +74,8 @@ bool catalog_row(const CatalogRow& row, float action_width) {
 
 }  // namespace
 
-void draw_server_view(App& app) {
-  const ServerView view = server_view(app);
+void draw_server_view(ServerModel& server) {
+  const ServerView view = server_view(server);
 
   heading(kServerHeading);
   ImGui::SameLine(0, 16);
@@ -83,7 +83,7 @@ void draw_server_view(App& app) {
   if (view.spinner) {
     ImGui::SameLine();
     spinner();
-    app.repaint_within(std::chrono::milliseconds(100));  // keeps it turning
+    server.services().repaint_within(std::chrono::milliseconds(100));  // keeps it turning
   }
 
   if (view.no_server_text) {
@@ -118,9 +118,9 @@ void draw_server_view(App& app) {
       ImGui::PopID();
     }
     ImGui::EndChild();
-    if (clicked) app.install_from_server(clicked->server, clicked->id);
+    if (clicked) server.install_from_server(clicked->server, clicked->id);
   }
-  if (refresh) app.refresh_catalogs();
+  if (refresh) server.refresh_catalogs();
 }
 
 }  // namespace ludorin::ui

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "app/settings_model.h"
 #include "app/settings_view.h"
 #include "app/ui/views.h"
 #include "app/ui/widgets.h"
@@ -196,9 +196,9 @@ void draw_linux_section(const SettingsView& view, SettingsForm& form) {
 
 }  // namespace
 
-void draw_settings(App& app) {
-  const SettingsView view = settings_view(app);
-  SettingsForm& form = app.settings_form();
+void draw_settings(SettingsModel& settings) {
+  const SettingsView view = settings_view(settings);
+  SettingsForm& form = settings.form();
   Clicks clicks;
   draw_library_section(view, form, clicks);
   draw_updates_section(view, form, clicks);
@@ -208,14 +208,14 @@ void draw_settings(App& app) {
   vertical_space(12);
   text_weak(view.config_folder);
 
-  if (clicks.remove_library_dir) app.remove_library_dir(*clicks.remove_library_dir);
-  if (clicks.remove_manual) app.remove_manual_entry_draft(*clicks.remove_manual);
-  if (clicks.remove_server) app.remove_server(*clicks.remove_server);
-  if (clicks.remove_key) app.remove_trusted_key(*clicks.remove_key);
-  if (clicks.add_library_dir) app.add_library_dir();
-  if (clicks.add_manual) app.add_manual_entry();
-  if (clicks.add_server) app.add_server();
-  if (clicks.add_key) app.add_trusted_key();
+  if (clicks.remove_library_dir) settings.remove_library_dir(*clicks.remove_library_dir);
+  if (clicks.remove_manual) settings.remove_manual_entry(*clicks.remove_manual);
+  if (clicks.remove_server) settings.remove_server(*clicks.remove_server);
+  if (clicks.remove_key) settings.remove_trusted_key(*clicks.remove_key);
+  if (clicks.add_library_dir) settings.add_library_dir();
+  if (clicks.add_manual) settings.add_manual_entry();
+  if (clicks.add_server) settings.add_server();
+  if (clicks.add_key) settings.add_trusted_key();
 }
 
 float settings_bar_height() {
@@ -223,13 +223,13 @@ float settings_bar_height() {
   return ImGui::GetFrameHeight() + 2 * style.ItemSpacing.y + 1.0f;
 }
 
-void draw_settings_bar(App& app) {
+void draw_settings_bar(SettingsModel& settings) {
   ImGui::Separator();
   const bool save = ImGui::Button(kSaveLabel);
   ImGui::SameLine();
   const bool discard = ImGui::Button(kDiscardLabel);
-  if (save) app.save_settings();
-  if (discard) app.discard_settings();
+  if (save) settings.save();
+  if (discard) settings.discard();
 }
 
 }  // namespace ludorin::ui

@@ -79,7 +79,7 @@ class AppFrame : public ::testing::Test {
     scanner_->answer(scan, std::move(entries));
     ASSERT_TRUE(wait_until([&] {
       app.begin_frame();
-      return !app.scan_running();
+      return !app.library().scan_running();
     }));
   }
 
@@ -91,21 +91,21 @@ class AppFrame : public ::testing::Test {
 
 TEST_F(AppFrame, StartupLoadsDefaultsScansAndWritesNothing) {
   auto app = make_app();
-  EXPECT_TRUE(app->scan_running());
+  EXPECT_TRUE(app->library().scan_running());
   EXPECT_EQ(app->tab(), Tab::Library);
-  EXPECT_EQ(app->settings_form().draft, app->config());
-  EXPECT_EQ(app->downloads()->max_parallel(), 2u);
+  EXPECT_EQ(app->settings().form().draft, app->services().config);
+  EXPECT_EQ(app->services().downloads->max_parallel(), 2u);
   deliver(*app, 0, {entry("a")});
-  EXPECT_EQ(app->library().size(), 1u);
+  EXPECT_EQ(app->library().entries().size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(home_.data_dir()));
 }
 
 TEST_F(AppFrame, DownloadSettingsAppliedAtStartup) {
   test::write_text(home_.data_dir() / "config.toml", "speed_limit_kib = 1\nmax_parallel_downloads = 0\n");
   auto app = make_app();
-  EXPECT_EQ(app->config().max_parallel_downloads, 0u);  // stays 0 in the settings
-  EXPECT_EQ(app->downloads()->max_parallel(), 1u);       // but one download runs
-  EXPECT_EQ(app->downloads()->speed_limit_bytes(), 1024u);
+  EXPECT_EQ(app->services().config.max_parallel_downloads, 0u);  // stays 0 in the settings
+  EXPECT_EQ(app->services().downloads->max_parallel(), 1u);       // but one download runs
+  EXPECT_EQ(app->services().downloads->speed_limit_bytes(), 1024u);
 }
 
 TEST_F(AppFrame, HugeSpeedLimitsStayLimitsInsteadOfWrappingToNone) {
@@ -119,54 +119,54 @@ TEST_F(AppFrame, HugeSpeedLimitsStayLimitsInsteadOfWrappingToNone) {
     SCOPED_TRACE(kib);
     test::write_text(home_.data_dir() / "config.toml", std::string("speed_limit_kib = ") + kib + "\n");
     auto app = make_app();
-    EXPECT_EQ(app->downloads()->speed_limit_bytes(), bytes);
+    EXPECT_EQ(app->services().downloads->speed_limit_bytes(), bytes);
   }
 }
 
 TEST_F(AppFrame, FirstScanIntoEmptyLibraryStartsUpdateCheck) {
   auto app = make_app();
   deliver(*app, 0, {});
-  EXPECT_EQ(app->update_check_runs(), 1u);  // empty into empty: still the first result
-  app->start_scan();
+  EXPECT_EQ(app->library().update_check_runs(), 1u);  // empty into empty: still the first result
+  app->library().start_scan();
   deliver(*app, 1, {entry("a")});
-  EXPECT_EQ(app->update_check_runs(), 2u);  // the library it replaced was empty
-  app->start_scan();
+  EXPECT_EQ(app->library().update_check_runs(), 2u);  // the library it replaced was empty
+  app->library().start_scan();
   deliver(*app, 2, {entry("b")});
-  EXPECT_EQ(app->update_check_runs(), 2u);  // replaced a non-empty library
+  EXPECT_EQ(app->library().update_check_runs(), 2u);  // replaced a non-empty library
 }
 
 TEST_F(AppFrame, NoStartupCheckWhenSwitchedOff) {
   test::write_text(home_.data_dir() / "config.toml", "check_updates_on_start = false\n");
   auto app = make_app();
   deliver(*app, 0, {entry("a")});
-  EXPECT_EQ(app->update_check_runs(), 0u);
+  EXPECT_EQ(app->library().update_check_runs(), 0u);
 }
 
 TEST_F(AppFrame, OnlyTheNewestScanIsShown) {
   auto app = make_app();
-  app->start_scan();  // "Neu laden" while the first scan runs
+  app->library().start_scan();  // "Neu laden" while the first scan runs
   scanner_->answer(0, {entry("old")});
   ASSERT_TRUE(wait_until([&] { return scanner_->started() == 2; }));
   for (int i = 0; i < 3; ++i) app->begin_frame();
-  EXPECT_TRUE(app->library().empty());
+  EXPECT_TRUE(app->library().entries().empty());
   deliver(*app, 1, {entry("new")});
-  ASSERT_EQ(app->library().size(), 1u);
-  EXPECT_EQ(app->library()[0].id, "new");
+  ASSERT_EQ(app->library().entries().size(), 1u);
+  EXPECT_EQ(app->library().entries()[0].id, "new");
 }
 
 TEST_F(AppFrame, CompletedInstallClearsStatusesAndRescans) {
   auto app = make_app();
-  app->inbox()->post(UpdateChecked{"a", UpdateStatus{}});
+  app->services().inbox->post(UpdateChecked{"a", UpdateStatus{}});
   app->begin_frame();
-  ASSERT_EQ(app->update_statuses().size(), 1u);
-  app->inbox()->post(InstallCompleted{});
+  ASSERT_EQ(app->library().update_statuses().size(), 1u);
+  app->services().inbox->post(InstallCompleted{});
   app->begin_frame();
-  EXPECT_TRUE(app->update_statuses().empty());
+  EXPECT_TRUE(app->library().update_statuses().empty());
   ASSERT_TRUE(wait_until([&] { return scanner_->started() == 2; }));
   scanner_->answer(0, {entry("abandoned")});
   deliver(*app, 1, {entry("fresh")});
-  ASSERT_EQ(app->library().size(), 1u);
-  EXPECT_EQ(app->library()[0].id, "fresh");
+  ASSERT_EQ(app->library().entries().size(), 1u);
+  EXPECT_EQ(app->library().entries()[0].id, "fresh");
 }
 
 TEST_F(AppFrame, TwoNoticesInOneFrameShowTheSecond) {
@@ -218,15 +218,15 @@ class Throughput : public AppFrame {
   void SetUp() override {
     app_ = make_app();
     job_ = std::make_shared<DownloadJob>("spiel", "Spiel", InstallRequest{}, 1);
-    app_->downloads()->add_job(job_);
+    app_->services().downloads->add_job(job_);
   }
   void tick(std::chrono::nanoseconds step, std::uint64_t bytes) {
-    app_->downloads()->bytes_this_run += bytes;
+    app_->services().downloads->bytes_this_run += bytes;
     clock_.advance(step);
     app_->begin_frame();
   }
   std::vector<float> samples() const {
-    return {app_->speed_samples().begin(), app_->speed_samples().end()};
+    return {app_->downloads().speed_samples().begin(), app_->downloads().speed_samples().end()};
   }
 
   std::unique_ptr<App> app_;
@@ -259,7 +259,7 @@ TEST_F(Throughput, ZerosFollowUntilTheLastTransferLeavesTheBuffer) {
   EXPECT_EQ(app_->take_wake_deadline(), clock_.mono() + 300ms);
   tick(300ms, 0);
   EXPECT_EQ(samples(), (std::vector<float>{1024.0f, 0.0f}));
-  auto figures = throughput_figures(app_->speed_samples(), 0, 0);
+  auto figures = throughput_figures(app_->downloads().speed_samples(), 0, 0);
   EXPECT_EQ(figures[0].value, "0 B/s");
   EXPECT_EQ(figures[1].value, "1.0 KB/s");
 
@@ -268,7 +268,7 @@ TEST_F(Throughput, ZerosFollowUntilTheLastTransferLeavesTheBuffer) {
   EXPECT_EQ(samples().front(), 1024.0f);  // 59.5 s old: still in the peak
   EXPECT_TRUE(app_->take_wake_deadline());
   tick(500ms, 0);
-  figures = throughput_figures(app_->speed_samples(), 0, 0);
+  figures = throughput_figures(app_->downloads().speed_samples(), 0, 0);
   EXPECT_EQ(figures[1].value, "0 B/s");
   EXPECT_FALSE(app_->take_wake_deadline());
   tick(500ms, 0);
@@ -298,7 +298,7 @@ TEST_F(Throughput, KeepsTheNewest120Samples) {
 TEST_F(Throughput, ClockGoingBackwardsTakesNoSample) {
   job_->set_status({DownloadState::Downloading});
   clock_.shift_mono(-10s);
-  app_->downloads()->bytes_this_run += 100;
+  app_->services().downloads->bytes_this_run += 100;
   app_->begin_frame();
   EXPECT_TRUE(samples().empty());
 }
@@ -322,18 +322,18 @@ TEST_F(AppFrame, SettingsEditsSurviveTabSwitchesAndMarkTheTab) {
   auto settings_label = [&] { return top_bar_view(*app).tabs.at(3).label; };
   app->select_tab(Tab::Settings);
   EXPECT_EQ(settings_label(), "Einstellungen");
-  app->settings_form().draft.servers = {"https://spiele.example/"};
+  app->settings().form().draft.servers = {"https://spiele.example/"};
   EXPECT_EQ(settings_label(), "Einstellungen •");
   app->select_tab(Tab::Settings);  // clicking the current tab again
   app->select_tab(Tab::Server);
   app->select_tab(Tab::Settings);
-  EXPECT_EQ(app->settings_form().draft.servers, std::vector<std::string>{"https://spiele.example/"});
+  EXPECT_EQ(app->settings().form().draft.servers, std::vector<std::string>{"https://spiele.example/"});
   EXPECT_EQ(settings_label(), "Einstellungen •");
-  app->discard_settings();
-  EXPECT_TRUE(app->settings_form().draft.servers.empty());
+  app->settings().discard();
+  EXPECT_TRUE(app->settings().form().draft.servers.empty());
   EXPECT_EQ(settings_label(), "Einstellungen");
-  app->settings_form().draft.scan_depth = 5;
-  app->save_settings();
+  app->settings().form().draft.scan_depth = 5;
+  app->settings().save();
   EXPECT_EQ(settings_label(), "Einstellungen");
 }
 

@@ -38,12 +38,12 @@ TEST(ClosingTest, TheAppEndsWhileRefreshUpdateCheckAndInstallWaitOnASilentServer
   auto app = std::make_unique<App>(context);
   ASSERT_TRUE(test::wait_until([&] {
     app->begin_frame();
-    return !app->scan_running();
+    return !app->library().scan_running();
   }));
 
-  app->refresh_catalogs();
-  app->start_update_checks();
-  app->install_from_server(server, "anderes");
+  app->server().refresh_catalogs();
+  app->library().start_update_checks();
+  app->server().install_from_server(server, "anderes");
   ASSERT_TRUE(test::wait_until([&] { return silent.targets().size() == 3; }));
 
   std::atomic<bool> ended = false;

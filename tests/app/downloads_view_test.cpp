@@ -194,7 +194,7 @@ class DownloadsViewTest : public ::testing::Test {
     app_ = std::make_unique<App>(context);
     ASSERT_TRUE(wait_until([&] {
       app_->begin_frame();
-      return !app_->scan_running();
+      return !app_->library().scan_running();
     }));
   }
   std::filesystem::path config_file() const { return home_.data_dir() / "config.toml"; }
@@ -208,8 +208,8 @@ class DownloadsViewTest : public ::testing::Test {
 };
 
 TEST_F(DownloadsViewTest, NothingYet) {
-  app_->shared_state()->lock()->total_downloaded = 3 * GiB;  // from earlier runs
-  const DownloadsView v = downloads_view(*app_);
+  app_->services().state->lock()->total_downloaded = 3 * GiB;  // from earlier runs
+  const DownloadsView v = downloads_view(app_->downloads());
   const std::array<ThroughputFigure, 4> figures = {{{"Aktuell", "0 B/s"},
                                                     {"Spitze (1 Min.)", "0 B/s"},
                                                     {"Diese Sitzung", "0 B"},
@@ -224,13 +224,13 @@ TEST_F(DownloadsViewTest, NothingYet) {
 TEST_F(DownloadsViewTest, FiguresFollowTheSamples) {
   auto j = job(10 * MiB, 10 * MiB);
   j->set_status({DownloadState::Downloading});
-  app_->downloads()->add_job(j);
+  app_->services().downloads->add_job(j);
   for (std::uint64_t bytes : {MiB, 3 * MiB, 2 * MiB}) {
-    app_->downloads()->bytes_this_run += bytes;
+    app_->services().downloads->bytes_this_run += bytes;
     clock_.advance(1s);
     app_->begin_frame();
   }
-  const DownloadsView v = downloads_view(*app_);
+  const DownloadsView v = downloads_view(app_->downloads());
   EXPECT_EQ(v.figures[0].value, "2.0 MB/s");
   EXPECT_EQ(v.figures[1].value, "3.0 MB/s");
   EXPECT_EQ(v.figures[2].value, "6.0 MB");
@@ -242,9 +242,9 @@ TEST_F(DownloadsViewTest, NewestJobFirstAndRemoveFinished) {
   waiting->set_status({DownloadState::Waiting});
   paused->set_status({DownloadState::Paused});
   done->set_status({DownloadState::Installing});
-  for (const auto& j : {waiting, done, paused}) app_->downloads()->add_job(j);
+  for (const auto& j : {waiting, done, paused}) app_->services().downloads->add_job(j);
 
-  DownloadsView v = downloads_view(*app_);
+  DownloadsView v = downloads_view(app_->downloads());
   ASSERT_EQ(v.jobs.size(), 3u);
   EXPECT_EQ(v.jobs[0].job, paused);
   EXPECT_EQ(v.jobs[2].job, waiting);
@@ -252,12 +252,12 @@ TEST_F(DownloadsViewTest, NewestJobFirstAndRemoveFinished) {
 
   for (DownloadState finished : {DownloadState::Done, DownloadState::Failed, DownloadState::Cancelled}) {
     done->set_status({finished});
-    EXPECT_TRUE(downloads_view(*app_).remove_finished) << static_cast<int>(finished);
+    EXPECT_TRUE(downloads_view(app_->downloads()).remove_finished) << static_cast<int>(finished);
   }
   const int before = repaints_;
-  app_->remove_finished_jobs();
+  app_->downloads().remove_finished_jobs();
   EXPECT_GT(repaints_, before);
-  v = downloads_view(*app_);
+  v = downloads_view(app_->downloads());
   ASSERT_EQ(v.jobs.size(), 2u);
   EXPECT_EQ(v.jobs[0].job, paused);
   EXPECT_EQ(v.jobs[1].job, waiting);
@@ -266,31 +266,31 @@ TEST_F(DownloadsViewTest, NewestJobFirstAndRemoveFinished) {
 
 TEST_F(DownloadsViewTest, HistoryFromTheSharedStateNewestFirst) {
   {
-    auto state = app_->shared_state()->lock();
+    auto state = app_->services().state->lock();
     for (int i = 1; i <= 60; ++i)
       append_history(*state, {"Spiel " + std::to_string(i), MiB, 1.0, clock_.unix_seconds() - 120, i % 2 == 0});
   }
-  const auto rows = downloads_view(*app_).history;
+  const auto rows = downloads_view(app_->downloads()).history;
   ASSERT_EQ(rows.size(), 50u);
   EXPECT_EQ(rows.front(), (HistoryRow{"Spiel 60", "1.0 MB", "Ø 1.0 MB/s", "OK vor 2 Min."}));
   EXPECT_EQ(rows[1].status, "Fehler vor 2 Min.");
   EXPECT_EQ(rows.back().name, "Spiel 11");
-  EXPECT_EQ(app_->shared_state()->lock()->history.size(), 60u);  // older records stay in the file
+  EXPECT_EQ(app_->services().state->lock()->history.size(), 60u);  // older records stay in the file
 }
 
 TEST_F(DownloadsViewTest, JobButtonsActAndAskForAFrame) {
   auto j = job(100, 100);
-  app_->downloads()->add_job(j);  // no worker runs it: it stays Waiting
+  app_->services().downloads->add_job(j);  // no worker runs it: it stays Waiting
   int before = repaints_;
-  app_->pause_job(j);
+  app_->downloads().pause_job(j);
   EXPECT_EQ(j->status().state, DownloadState::Paused);
   EXPECT_GT(repaints_, before);
 
   // Nothing fetched yet: "Abbrechen" cancels without asking, on the task
   // runner, which may remove the job's folder.
   before = repaints_;
-  app_->request_cancel(j);
-  EXPECT_FALSE(downloads_view(*app_).cancel_question);
+  app_->downloads().request_cancel(j);
+  EXPECT_FALSE(downloads_view(app_->downloads()).cancel_question);
   EXPECT_TRUE(wait_until([&] { return j->status().state == DownloadState::Cancelled; }));
   EXPECT_TRUE(wait_until([&] { return repaints_ > before; }));
 }
@@ -301,43 +301,43 @@ TEST_F(DownloadsViewTest, JobButtonsActAndAskForAFrame) {
 TEST_F(DownloadsViewTest, CancellingFetchedDataAsksFirst) {
   auto j = job(100, 100);
   j->done_bytes = 40;
-  app_->downloads()->add_job(j);
-  app_->request_cancel(j);
-  EXPECT_EQ(downloads_view(*app_).cancel_question,
+  app_->services().downloads->add_job(j);
+  app_->downloads().request_cancel(j);
+  EXPECT_EQ(downloads_view(app_->downloads()).cancel_question,
             "Download von Sternenfeld 1.2 abbrechen? Bereits geladene Daten werden gelöscht.");
   EXPECT_FALSE(app_->filter_mouse_button(true));  // the second click of the double click
   EXPECT_FALSE(app_->filter_mouse_button(false));
 
-  app_->answer_cancel(false);  // "Weiterladen"
-  EXPECT_FALSE(downloads_view(*app_).cancel_question);
-  app_->request_cancel(j);
-  app_->answer_cancel(true);
-  EXPECT_FALSE(downloads_view(*app_).cancel_question);
+  app_->downloads().answer_cancel(false);  // "Weiterladen"
+  EXPECT_FALSE(downloads_view(app_->downloads()).cancel_question);
+  app_->downloads().request_cancel(j);
+  app_->downloads().answer_cancel(true);
+  EXPECT_FALSE(downloads_view(app_->downloads()).cancel_question);
   EXPECT_TRUE(wait_until([&] { return j->status().state == DownloadState::Cancelled; }));
 }
 
 // A save holding the shared state's lock (fsync on a slow disk) does not
 // stop a frame: the views show the last copy meanwhile.
 TEST_F(DownloadsViewTest, ViewsDoNotWaitForTheSharedStatesLock) {
-  app_->shared_state()->lock()->history.push_back({"Vorher 1.0", 1, 1.0, 0, true});
-  EXPECT_EQ(downloads_view(*app_).history.size(), 1u);
+  app_->services().state->lock()->history.push_back({"Vorher 1.0", 1, 1.0, 0, true});
+  EXPECT_EQ(downloads_view(app_->downloads()).history.size(), 1u);
   {
-    auto held = app_->shared_state()->lock();
+    auto held = app_->services().state->lock();
     held->history.push_back({"Während 1.0", 1, 1.0, 0, true});
-    const auto view = downloads_view(*app_);  // would wait forever if it took the lock
+    const auto view = downloads_view(app_->downloads());  // would wait forever if it took the lock
     ASSERT_EQ(view.history.size(), 1u);
     EXPECT_EQ(view.history[0].name, "Vorher 1.0");
   }
-  EXPECT_EQ(downloads_view(*app_).history.size(), 2u);
+  EXPECT_EQ(downloads_view(app_->downloads()).history.size(), 2u);
 }
 
 TEST_F(DownloadsViewTest, ResumeRunsTheJobAgainAndRetryAddsANewOne) {
   test::TempDir server;  // holds no objects: the transfer fails
   auto j = std::make_shared<DownloadJob>(request(100, 100, server.path().string()), 1);
   j->set_status({DownloadState::Paused});
-  app_->downloads()->add_job(j);
+  app_->services().downloads->add_job(j);
   int before = repaints_;
-  app_->resume_job(j);
+  app_->downloads().resume_job(j);
   EXPECT_GT(repaints_, before);
   ASSERT_TRUE(wait_until([&] { return j->status().state == DownloadState::Failed; }));
   const JobBlock failed = job_block(j);
@@ -345,13 +345,13 @@ TEST_F(DownloadsViewTest, ResumeRunsTheJobAgainAndRetryAddsANewOne) {
   EXPECT_EQ(labels(failed.buttons), std::vector<std::string>{"Erneut versuchen"});
 
   before = repaints_;
-  app_->retry_job(j);
+  app_->downloads().retry_job(j);
   EXPECT_GT(repaints_, before);
-  const auto jobs = app_->downloads()->jobs();
+  const auto jobs = app_->services().downloads->jobs();
   ASSERT_EQ(jobs.size(), 2u);
   EXPECT_EQ(jobs[0], j);  // the failed one stays next to its replacement
   EXPECT_EQ(j->status().state, DownloadState::Failed);
-  EXPECT_EQ(downloads_view(*app_).jobs[0].job, jobs[1]);
+  EXPECT_EQ(downloads_view(app_->downloads()).jobs[0].job, jobs[1]);
   ASSERT_TRUE(wait_until([&] { return !is_unfinished(jobs[1]->status().state); }));
 }
 
@@ -359,35 +359,35 @@ TEST_F(DownloadsViewTest, LimitButtonsTakeEffectAndAreSaved) {
   for (const SpeedLimitButton& b : speed_limit_buttons()) {
     SCOPED_TRACE(b.label);
     const int before = repaints_;
-    app_->set_speed_limit(b.kib, false);
-    EXPECT_EQ(app_->config().speed_limit_kib, b.kib);
-    EXPECT_EQ(app_->downloads()->speed_limit_bytes(), b.kib * 1024);
+    app_->downloads().set_speed_limit(b.kib, false);
+    EXPECT_EQ(app_->services().config.speed_limit_kib, b.kib);
+    EXPECT_EQ(app_->services().downloads->speed_limit_bytes(), b.kib * 1024);
     EXPECT_EQ(saved_limit(), b.kib);
-    EXPECT_EQ(downloads_view(*app_).speed_limit_kib, b.kib);
+    EXPECT_EQ(downloads_view(app_->downloads()).speed_limit_kib, b.kib);
     EXPECT_GT(repaints_, before);
   }
   EXPECT_EQ(speed_limit_buttons()[1], (SpeedLimitButton{"10 MB/s", 10240}));
 }
 
 TEST_F(DownloadsViewTest, DraggedLimitIsSavedOnRelease) {
-  app_->set_speed_limit(4000, true);
-  app_->set_speed_limit(6400, true);
+  app_->downloads().set_speed_limit(4000, true);
+  app_->downloads().set_speed_limit(6400, true);
   // The limit follows the field at once …
-  EXPECT_EQ(app_->downloads()->speed_limit_bytes(), 6400u * 1024);
-  EXPECT_EQ(app_->config().speed_limit_kib, 6400u);
+  EXPECT_EQ(app_->services().downloads->speed_limit_bytes(), 6400u * 1024);
+  EXPECT_EQ(app_->services().config.speed_limit_kib, 6400u);
   // … but the file is written only when the field is let go.
   EXPECT_FALSE(std::filesystem::exists(config_file()));
-  app_->release_speed_limit();
+  app_->downloads().release_speed_limit();
   EXPECT_EQ(saved_limit(), 6400u);
-  EXPECT_EQ(app_->downloads()->speed_limit_bytes(), 6400u * 1024);
+  EXPECT_EQ(app_->services().downloads->speed_limit_bytes(), 6400u * 1024);
 
   // Letting go of a field that was not changed writes nothing.
   std::filesystem::remove(config_file());
-  app_->release_speed_limit();
+  app_->downloads().release_speed_limit();
   EXPECT_FALSE(std::filesystem::exists(config_file()));
 
   // A typed value beyond the field's range stops at its end.
-  app_->set_speed_limit(kSpeedLimitMaxKib + 1, false);
+  app_->downloads().set_speed_limit(kSpeedLimitMaxKib + 1, false);
   EXPECT_EQ(saved_limit(), kSpeedLimitMaxKib);
 }
 
@@ -395,8 +395,8 @@ TEST_F(DownloadsViewTest, FailedSaveKeepsTheLimitForThisRun) {
   // The data directory cannot be created: its parent is a file.
   std::filesystem::create_directories(home_.path());
   test::write_text(home_.data_dir().parent_path(), "kein Ordner");
-  app_->set_speed_limit(1024, false);
-  EXPECT_EQ(app_->downloads()->speed_limit_bytes(), 1024u * 1024);
+  app_->downloads().set_speed_limit(1024, false);
+  EXPECT_EQ(app_->services().downloads->speed_limit_bytes(), 1024u * 1024);
   app_->begin_frame();
   ASSERT_TRUE(app_->current_notice());
   EXPECT_TRUE(app_->current_notice()->is_error);

@@ -181,10 +181,10 @@ class FileCheckTest : public ::testing::Test {
       return check_install(folder, held);
     };
     app_ = std::make_unique<App>(context);
-    app_->install_from_server(server_.url(), "demo");
-    ASSERT_TRUE(frames_until([&] { return installed_version() == "1.1" && !app_->scan_running(); }));
+    app_->server().install_from_server(server_.url(), "demo");
+    ASSERT_TRUE(frames_until([&] { return installed_version() == "1.1" && !app_->library().scan_running(); }));
     app_->select_tab(Tab::Library);
-    app_->select_entry("demo");
+    app_->library().select_entry("demo");
   }
 
   template <class Done>
@@ -195,28 +195,28 @@ class FileCheckTest : public ::testing::Test {
     });
   }
   std::string installed_version() {
-    const LibraryEntry* e = app_->find_entry("demo");
+    const LibraryEntry* e = app_->library().find_entry("demo");
     return e && e->source == EntrySource::Installed ? e->version : "(fehlt)";
   }
   FileCheckRow row() {
-    const auto v = details_view(*app_);
+    const auto v = details_view(app_->library());
     EXPECT_TRUE(v && v->file_check_row);
     return v && v->file_check_row ? *v->file_check_row : FileCheckRow{};
   }
   bool settled() {
-    const FileCheck* c = app_->file_check("demo");
+    const FileCheck* c = app_->library().file_check("demo");
     return c && !c->under_way();
   }
   // "Dateien prüfen", then frames until the check has ended.
   FileCheckRow check() {
-    app_->check_files("demo");
+    app_->library().check_files("demo");
     EXPECT_TRUE(frames_until([&] { return settled(); }));
     return row();
   }
   // Frames until the job has ended and the rescan it caused delivered.
   void finish(const std::shared_ptr<DownloadJob>& job) {
     ASSERT_TRUE(frames_until([&] { return job->status().state == DownloadState::Done; })) << job->status().message;
-    ASSERT_TRUE(frames_until([&] { return !app_->scan_running(); }));
+    ASSERT_TRUE(frames_until([&] { return !app_->library().scan_running(); }));
   }
   void damage() {
     write_text(target_ / "daten" / "a.dat", "von Hand geändert");
@@ -255,16 +255,16 @@ TEST_F(FileCheckTest, DamagedFilesAreListedAndRepairFetchesExactlyThem) {
   ASSERT_TRUE(found.repair_shown && found.repair_enabled);
 
   const int objects = server_.object_requests();
-  app_->repair_files("demo");
+  app_->library().repair_files("demo");
   EXPECT_TRUE(row().planning);
-  app_->check_files("demo");  // no second action of the entry meanwhile
-  EXPECT_EQ(app_->file_check("demo")->phase, Phase::Planning);
+  app_->library().check_files("demo");  // no second action of the entry meanwhile
+  EXPECT_EQ(app_->library().file_check("demo")->phase, Phase::Planning);
   // Queued: the check gives way to the job, and a notice says what comes.
-  ASSERT_TRUE(frames_until([&] { return app_->file_check("demo") == nullptr; }));
-  ASSERT_EQ(app_->downloads()->jobs().size(), 2u);
+  ASSERT_TRUE(frames_until([&] { return app_->library().file_check("demo") == nullptr; }));
+  ASSERT_EQ(app_->services().downloads->jobs().size(), 2u);
   ASSERT_NE(app_->current_notice(), nullptr);
   EXPECT_EQ(app_->current_notice()->text, repair_queued_text("Demo", 2, 3003));
-  finish(app_->downloads()->jobs()[1]);
+  finish(app_->services().downloads->jobs()[1]);
 
   EXPECT_EQ(server_.object_requests(), objects + 2);
   EXPECT_EQ(server_.count("/demo/objects/" + sha256_hex(files_.at("daten/a.dat"))), 2);  // install and repair
@@ -284,7 +284,7 @@ TEST_F(FileCheckTest, AServerWithoutTheInstalledVersionSaysSoAndOffersANewerOne)
   damage();
   check();
   server_.publish("demo", "1.0", files_);
-  app_->repair_files("demo");
+  app_->library().repair_files("demo");
   ASSERT_TRUE(frames_until([&] { return settled(); }));
   FileCheckRow refused = row();
   EXPECT_EQ(refused.refusal, "Server bietet Version 1.1 nicht mehr an (aktuell 1.0) – bitte normal aktualisieren");
@@ -294,23 +294,23 @@ TEST_F(FileCheckTest, AServerWithoutTheInstalledVersionSaysSoAndOffersANewerOne)
   std::map<std::string, std::string> newer = files_;
   newer["bin/spiel"] = "programm 1.2";
   server_.publish("demo", "1.2", newer);
-  app_->repair_files("demo");
+  app_->library().repair_files("demo");
   ASSERT_TRUE(frames_until([&] { return settled(); }));
   refused = row();
   EXPECT_EQ(refused.refusal, "Server bietet Version 1.1 nicht mehr an (aktuell 1.2) – bitte normal aktualisieren");
   EXPECT_TRUE(refused.update_shown && refused.update_enabled);
   EXPECT_FALSE(refused.repair_shown);
-  EXPECT_EQ(app_->downloads()->jobs().size(), 1u);  // only the install
+  EXPECT_EQ(app_->services().downloads->jobs().size(), 1u);  // only the install
   EXPECT_FALSE(fs::exists(target_ / "daten" / "b.dat"));
 
-  app_->update_instead_of_repair("demo");
+  app_->library().update_instead_of_repair("demo");
   EXPECT_EQ(app_->tab(), Tab::Downloads);
-  ASSERT_TRUE(frames_until([&] { return app_->downloads()->jobs().size() == 2; }));
-  finish(app_->downloads()->jobs()[1]);
+  ASSERT_TRUE(frames_until([&] { return app_->services().downloads->jobs().size() == 2; }));
+  finish(app_->services().downloads->jobs()[1]);
   EXPECT_EQ(installed_version(), "1.2");
   for (const auto& [path, content] : newer) EXPECT_EQ(read_text(target_ / path), content) << path;
   EXPECT_EQ(read_text(target_ / "spielstand.sav"), "mein Stand");
-  EXPECT_EQ(app_->file_check("demo"), nullptr);  // what it found went with the install
+  EXPECT_EQ(app_->library().file_check("demo"), nullptr);  // what it found went with the install
 }
 
 TEST_F(FileCheckTest, CancelEndsTheCheckAndOnlyOneRunsAtATime) {
@@ -318,7 +318,7 @@ TEST_F(FileCheckTest, CancelEndsTheCheckAndOnlyOneRunsAtATime) {
   test::OpenAtEnd open{gate};
   hold_ = &gate;
   const int before = repaints_;
-  app_->check_files("demo");
+  app_->library().check_files("demo");
   ASSERT_TRUE(test::wait_until([&] { return gate.waiting() == 1; }));
   EXPECT_GT(repaints_, before);
   app_->begin_frame();
@@ -327,14 +327,14 @@ TEST_F(FileCheckTest, CancelEndsTheCheckAndOnlyOneRunsAtATime) {
   EXPECT_TRUE(running.cancel_shown && running.cancel_enabled);
   EXPECT_FALSE(running.check_shown);
 
-  const auto progress = app_->file_check("demo")->progress;
-  app_->check_files("demo");  // a second click while it runs
-  EXPECT_EQ(app_->file_check("demo")->progress, progress);
+  const auto progress = app_->library().file_check("demo")->progress;
+  app_->library().check_files("demo");  // a second click while it runs
+  EXPECT_EQ(app_->library().file_check("demo")->progress, progress);
 
-  app_->cancel_file_check("demo");
+  app_->library().cancel_file_check("demo");
   EXPECT_FALSE(row().cancel_enabled);
   gate.open();
-  ASSERT_TRUE(frames_until([&] { return app_->file_check("demo") == nullptr; }));
+  ASSERT_TRUE(frames_until([&] { return app_->library().file_check("demo") == nullptr; }));
   EXPECT_TRUE(row().check_shown);
   EXPECT_EQ(gate.waiting(), 1);  // one worker only
 }

@@ -51,38 +51,38 @@ class InstalledActions : public ::testing::Test {
     AppContext context{home_.data_dir(), [this] { ++repaints_; }, &clock_,
                        [](const Config& c, std::stop_token) { return scan_install_folder(c); }};
     app_ = std::make_unique<App>(context);
-    app_->config().install_dir = install_;
-    app_->start_scan();  // the first scan still read the default install folder
+    app_->services().config.install_dir = install_;
+    app_->library().start_scan();  // the first scan still read the default install folder
     rescan();
-    app_->select_entry("stern");
+    app_->library().select_entry("stern");
   }
 
   // Waits for the removal of "Deinstallieren" and the scan it starts.
   void finish_removal(const std::string& id) {
     ASSERT_TRUE(test::wait_until([&] {
-      const bool removed = !app_->being_removed(id);
+      const bool removed = !app_->library().being_removed(id);
       app_->begin_frame();
-      return removed && !app_->scan_running();
+      return removed && !app_->library().scan_running();
     }));
   }
   // Waits for the scan an action started.
   void rescan() {
     ASSERT_TRUE(test::wait_until([&] {
       app_->begin_frame();
-      return !app_->scan_running();
+      return !app_->library().scan_running();
     }));
   }
   std::string current_version() {
-    const LibraryEntry* e = app_->find_entry("stern");
+    const LibraryEntry* e = app_->library().find_entry("stern");
     return e ? e->version : "(fehlt)";
   }
   // The notices posted since the last forget_notices, not yet shown.
   std::vector<QueuedNotice> notices() {
-    auto all = app_->inbox()->notices();
+    auto all = app_->services().inbox->notices();
     all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(forgotten_, all.size())));
     return all;
   }
-  void forget_notices() { forgotten_ = app_->inbox()->notices().size(); }
+  void forget_notices() { forgotten_ = app_->services().inbox->notices().size(); }
   std::size_t forgotten_ = 0;
 
   test::TempHome home_;
@@ -93,7 +93,7 @@ class InstalledActions : public ::testing::Test {
 };
 
 TEST_F(InstalledActions, PreviousVersionTwiceSwitchesBackAndForth) {
-  auto v = details_view(*app_);
+  auto v = details_view(app_->library());
   ASSERT_TRUE(v);
   EXPECT_EQ(v->footer, DetailsFooter::InstalledActions);
   EXPECT_TRUE(v->previous_version_shown);
@@ -102,66 +102,66 @@ TEST_F(InstalledActions, PreviousVersionTwiceSwitchesBackAndForth) {
 
   for (const char* expected : {"1.0", "2.0"}) {
     const int before = repaints_;
-    app_->restore_previous_version("stern");
+    app_->library().restore_previous_version("stern");
     EXPECT_EQ(notices(), (std::vector<QueuedNotice>{{"Vorherige Version wiederhergestellt", false}}));
-    EXPECT_TRUE(app_->scan_running());
+    EXPECT_TRUE(app_->library().scan_running());
     EXPECT_GT(repaints_, before);
     rescan();
     EXPECT_EQ(current_version(), expected);
-    EXPECT_EQ(app_->library_view_state().selected, "stern");
+    EXPECT_EQ(app_->library().view_state().selected, "stern");
   }
   EXPECT_FALSE(fs::exists(install_ / "stern.swap"));
 }
 
 TEST_F(InstalledActions, WithoutPreviousVersionNoButtonAndAnErrorNotice) {
   fs::remove_all(install_ / "stern.old");
-  const auto v = details_view(*app_);
+  const auto v = details_view(app_->library());
   ASSERT_TRUE(v);
   EXPECT_FALSE(v->previous_version_shown);
-  app_->restore_previous_version("stern");
+  app_->library().restore_previous_version("stern");
   EXPECT_EQ(notices(), (std::vector<QueuedNotice>{{"Keine vorherige Version vorhanden", true}}));
-  EXPECT_FALSE(app_->scan_running());
+  EXPECT_FALSE(app_->library().scan_running());
   EXPECT_EQ(read_text(install_ / "stern" / "version.txt"), "2.0");
 }
 
 TEST_F(InstalledActions, WhileTheEntryRunsBothButtonsAreShownButDisabled) {
-  app_->running_ids()->lock()->insert("stern");
-  const auto v = details_view(*app_);
+  app_->services().running_ids->lock()->insert("stern");
+  const auto v = details_view(app_->library());
   ASSERT_TRUE(v);
   EXPECT_TRUE(v->previous_version_shown);
   EXPECT_FALSE(v->version_actions_enabled);
-  app_->running_ids()->lock()->erase("stern");
-  EXPECT_TRUE(details_view(*app_)->version_actions_enabled);
+  app_->services().running_ids->lock()->erase("stern");
+  EXPECT_TRUE(details_view(app_->library())->version_actions_enabled);
 }
 
 TEST_F(InstalledActions, UninstallAsksFirst) {
   write_text(install_ / "stern.staging" / "version.txt", "3.0");
-  EXPECT_FALSE(uninstall_question_text(*app_));
+  EXPECT_FALSE(uninstall_question_text(app_->library()));
 
   int before = repaints_;
-  app_->ask_uninstall("stern");
-  EXPECT_EQ(uninstall_question_text(*app_), kQuestion);
+  app_->library().ask_uninstall("stern");
+  EXPECT_EQ(uninstall_question_text(app_->library()), kQuestion);
   EXPECT_GT(repaints_, before);
 
   // "Abbrechen" keeps everything.
   before = repaints_;
-  app_->answer_uninstall(false);
-  EXPECT_FALSE(uninstall_question_text(*app_));
+  app_->library().answer_uninstall(false);
+  EXPECT_FALSE(uninstall_question_text(app_->library()));
   EXPECT_GT(repaints_, before);
-  EXPECT_FALSE(app_->scan_running());
+  EXPECT_FALSE(app_->library().scan_running());
   EXPECT_EQ(read_text(install_ / "stern" / "spielstand.sav"), "Level 7");
   EXPECT_TRUE(fs::exists(install_ / "stern.old"));
-  EXPECT_EQ(app_->library_view_state().selected, "stern");
+  EXPECT_EQ(app_->library().view_state().selected, "stern");
 
   // "Deinstallieren" removes the current and the previous version, on the
   // task runner; until it is done the entry says so and nothing starts.
-  app_->ask_uninstall("stern");
+  app_->library().ask_uninstall("stern");
   before = repaints_;
-  app_->answer_uninstall(true);
-  EXPECT_FALSE(uninstall_question_text(*app_));
+  app_->library().answer_uninstall(true);
+  EXPECT_FALSE(uninstall_question_text(app_->library()));
   EXPECT_GT(repaints_, before);
-  if (app_->being_removed("stern")) {
-    const auto v = details_view(*app_);
+  if (app_->library().being_removed("stern")) {
+    const auto v = details_view(app_->library());
     ASSERT_TRUE(v);
     EXPECT_EQ(v->removal_note, kBeingRemovedText);
     EXPECT_FALSE(v->start_enabled);
@@ -171,8 +171,8 @@ TEST_F(InstalledActions, UninstallAsksFirst) {
   EXPECT_FALSE(fs::exists(install_ / "stern"));
   EXPECT_FALSE(fs::exists(install_ / "stern.old"));
   EXPECT_TRUE(fs::exists(install_ / "stern.staging"));  // left by an install, not touched
-  EXPECT_FALSE(app_->library_view_state().selected);
-  EXPECT_FALSE(details_view(*app_));
+  EXPECT_FALSE(app_->library().view_state().selected);
+  EXPECT_FALSE(details_view(app_->library()));
   EXPECT_TRUE(notices().empty());
   EXPECT_EQ(current_version(), "(fehlt)");
 }
@@ -181,9 +181,9 @@ TEST_F(InstalledActions, UnsafeIdsOnlyGiveAnErrorNotice) {
   write_text(home_.path() / "opfer" / "datei", "bleibt");
   write_text(home_.path() / "opfer.old" / "datei", "bleibt");
   for (const std::string id : {"../opfer", "..", "a/b"}) {
-    app_->restore_previous_version(id);
-    app_->ask_uninstall(id);
-    app_->answer_uninstall(true);
+    app_->library().restore_previous_version(id);
+    app_->library().ask_uninstall(id);
+    app_->library().answer_uninstall(true);
     // The removal posts its notice before it ends.
     ASSERT_TRUE(test::wait_until([&] { return notices().size() == 2; }));
     EXPECT_EQ(notices(), (std::vector<QueuedNotice>{{"Unsicherer Pfad im Release: " + id, true},
@@ -191,10 +191,10 @@ TEST_F(InstalledActions, UnsafeIdsOnlyGiveAnErrorNotice) {
         << id;
     ASSERT_TRUE(test::wait_until([&] {
       app_->begin_frame();
-      return !app_->being_removed(id);
+      return !app_->library().being_removed(id);
     }));
     forget_notices();
-    EXPECT_FALSE(app_->scan_running()) << id;
+    EXPECT_FALSE(app_->library().scan_running()) << id;
   }
   EXPECT_EQ(read_text(home_.path() / "opfer" / "datei"), "bleibt");
   EXPECT_EQ(read_text(home_.path() / "opfer.old" / "datei"), "bleibt");

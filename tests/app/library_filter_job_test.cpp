@@ -151,18 +151,18 @@ TEST(LibraryFilterJobInApp, ArrowKeysWalkTheDeliveredRows) {
                      [entries](const Config&, std::stop_token) { return entries; }});
   auto settled = [&] {
     app.begin_frame();
-    app.library_rows();
-    return !app.scan_running() && !app.library_filtering();
+    app.library().rows();
+    return !app.library().scan_running() && !app.library().filtering();
   };
   ASSERT_TRUE(wait_until(settled));
-  EXPECT_EQ(app.library_rows().rows.size(), 3000u);
+  EXPECT_EQ(app.library().rows().rows.size(), 3000u);
 
-  app.library_view_state().search_text = "spiel 299";  // 299, 2990 … 2999
+  app.library().view_state().search_text = "spiel 299";  // 299, 2990 … 2999
   ASSERT_TRUE(wait_until(settled));
-  ASSERT_EQ(app.library_rows().rows.size(), 11u);
-  app.move_selection(1);
-  app.move_selection(1);
-  EXPECT_EQ(app.library_view_state().selected, "spiel-2990");
+  ASSERT_EQ(app.library().rows().rows.size(), 11u);
+  app.library().move_selection(1);
+  app.library().move_selection(1);
+  EXPECT_EQ(app.library().view_state().selected, "spiel-2990");
 }
 
 }  // namespace

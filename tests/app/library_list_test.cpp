@@ -39,18 +39,18 @@ class LibraryListTest : public ::testing::Test {
     app_ = std::make_unique<App>(context);
     ASSERT_TRUE(wait_until([&] {
       app_->begin_frame();
-      return !app_->scan_running();
+      return !app_->library().scan_running();
     }));
   }
   std::vector<std::string> ids() {
     std::vector<std::string> out;
-    for (const auto& row : app_->library_rows().rows) out.emplace_back(row.id);
+    for (const auto& row : app_->library().rows().rows) out.emplace_back(row.id);
     return out;
   }
 
   // A worker's status as the next frame takes it.
   void set_update_status(std::string id, UpdateStatus status) {
-    app_->inbox()->post(UpdateChecked{std::move(id), std::move(status)});
+    app_->services().inbox->post(UpdateChecked{std::move(id), std::move(status)});
     app_->begin_frame();
   }
 
@@ -64,8 +64,8 @@ class LibraryListTest : public ::testing::Test {
 TEST_F(LibraryListTest, RowsAreRebuiltOnlyWhenWhatTheyShowChanges) {
   open({game("a", "Alpha"), game("b", "Beta"), game("c", "Gamma")});
   auto rebuilds = [&] {
-    app_->library_rows();
-    return app_->library_list_rebuilds();
+    app_->library().rows();
+    return app_->library().list_rebuilds();
   };
   const auto first = rebuilds();
   EXPECT_EQ(rebuilds(), first) << "nothing changed";
@@ -76,20 +76,20 @@ TEST_F(LibraryListTest, RowsAreRebuiltOnlyWhenWhatTheyShowChanges) {
     bool rebuilds;
   };
   const Change changes[] = {
-      {"search text", [&] { app_->library_view_state().search_text = "a"; }, true},
-      {"same search text", [&] { app_->library_view_state().search_text = "a"; }, false},
-      {"filter", [&] { app_->set_filter(LibraryFilter::Programs); }, true},
-      {"filter back", [&] { app_->set_filter(LibraryFilter::All); }, true},
-      {"selection", [&] { app_->select_entry("b"); }, false},
+      {"search text", [&] { app_->library().view_state().search_text = "a"; }, true},
+      {"same search text", [&] { app_->library().view_state().search_text = "a"; }, false},
+      {"filter", [&] { app_->library().set_filter(LibraryFilter::Programs); }, true},
+      {"filter back", [&] { app_->library().set_filter(LibraryFilter::All); }, true},
+      {"selection", [&] { app_->library().select_entry("b"); }, false},
       {"a notice", [&] { app_->notify_info("x"); app_->begin_frame(); }, false},
-      {"running set", [&] { app_->running_ids()->lock()->insert("a"); }, true},
+      {"running set", [&] { app_->services().running_ids->lock()->insert("a"); }, true},
       {"update available",
        [&] { set_update_status("b", UpdateStatus{UpdateStatus::Kind::Available, "srv", ""}); }, true},
       {"another status, no update",
        [&] { set_update_status("c", UpdateStatus{UpdateStatus::Kind::UpToDate, "", ""}); }, false},
       {"a scan starts (only the spinner changes, read live)",
-       [&] { app_->start_scan(); EXPECT_TRUE(app_->library_rows().spinner); }, false},
-      {"its result arrives", [&] { ASSERT_TRUE(wait_until([&] { app_->begin_frame(); return !app_->scan_running(); })); }, true},
+       [&] { app_->library().start_scan(); EXPECT_TRUE(app_->library().rows().spinner); }, false},
+      {"its result arrives", [&] { ASSERT_TRUE(wait_until([&] { app_->begin_frame(); return !app_->library().scan_running(); })); }, true},
   };
   auto before = rebuilds();
   for (const Change& c : changes) {
@@ -102,31 +102,31 @@ TEST_F(LibraryListTest, RowsAreRebuiltOnlyWhenWhatTheyShowChanges) {
 
 TEST_F(LibraryListTest, ArrowKeysMoveThroughTheVisibleRows) {
   open({game("a", "Alpha"), game("b", "Beta"), game("c", "Gamma"), game("d", "Delta")});
-  auto selected = [&] { return app_->library_view_state().selected.value_or("-"); };
-  app_->move_selection(1);
+  auto selected = [&] { return app_->library().view_state().selected.value_or("-"); };
+  app_->library().move_selection(1);
   EXPECT_EQ(selected(), "a");
-  app_->move_selection(1);
-  app_->move_selection(1);
+  app_->library().move_selection(1);
+  app_->library().move_selection(1);
   EXPECT_EQ(selected(), "c");
-  app_->move_selection(1);
-  app_->move_selection(1);
+  app_->library().move_selection(1);
+  app_->library().move_selection(1);
   EXPECT_EQ(selected(), "d") << "stops at the last row";
-  app_->move_selection(-5);
+  app_->library().move_selection(-5);
   EXPECT_EQ(selected(), "a") << "stops at the first row";
 
-  app_->library_view_state().selected.reset();
-  app_->move_selection(-1);
+  app_->library().view_state().selected.reset();
+  app_->library().move_selection(-1);
   EXPECT_EQ(selected(), "d") << "up from no selection: the last row";
 
   // Only rows the search lets through count; a selection filtered out
   // starts again from the end the key points to.
-  app_->select_entry("a");
-  app_->library_view_state().search_text = "ta";  // Beta, Delta
-  app_->move_selection(1);
+  app_->library().select_entry("a");
+  app_->library().view_state().search_text = "ta";  // Beta, Delta
+  app_->library().move_selection(1);
   EXPECT_EQ(selected(), "b");
-  app_->move_selection(1);
+  app_->library().move_selection(1);
   EXPECT_EQ(selected(), "d");
-  EXPECT_TRUE(app_->library_view_state().scroll_to_selected);
+  EXPECT_TRUE(app_->library().view_state().scroll_to_selected);
 }
 
 TEST_F(LibraryListTest, EnterStartsOnlyWhatTheStartButtonWould) {
@@ -135,54 +135,54 @@ TEST_F(LibraryListTest, EnterStartsOnlyWhatTheStartButtonWould) {
   test::give_program_that_exits(runnable, dir.path());
   open({game("n", "Ohne Startdatei"), runnable});
   auto launches = [&](const std::string& id) {
-    auto state = app_->shared_state()->lock();
+    auto state = app_->services().state->lock();
     return state->play.contains(id) ? state->play.at(id).launches : 0;
   };
 
-  app_->start_selected();  // nothing selected: nothing happens
-  app_->select_entry("n");
-  app_->start_selected();  // no target: the start button is disabled
+  app_->library().start_selected();  // nothing selected: nothing happens
+  app_->library().select_entry("n");
+  app_->library().start_selected();  // no target: the start button is disabled
   EXPECT_EQ(launches("n"), 0u);
 
-  app_->select_entry("r");
-  app_->start_selected();
+  app_->library().select_entry("r");
+  app_->library().start_selected();
   EXPECT_EQ(launches("r"), 1u);
   app_->begin_frame();
   EXPECT_EQ(app_->current_notice(), nullptr);
   // The program exits at once; its waiting thread reports back.
-  EXPECT_TRUE(wait_until([&] { return app_->running_ids()->lock()->empty(); }));
+  EXPECT_TRUE(wait_until([&] { return app_->services().running_ids->lock()->empty(); }));
 }
 
 TEST_F(LibraryListTest, EscapeClearsTheSearch) {
   open({game("a", "Alpha")});
-  app_->library_view_state().search_text = "xyz";
-  EXPECT_TRUE(app_->library_rows().rows.empty());
-  app_->clear_search();
+  app_->library().view_state().search_text = "xyz";
+  EXPECT_TRUE(app_->library().rows().rows.empty());
+  app_->library().clear_search();
   EXPECT_EQ(ids(), std::vector<std::string>{"a"});
 }
 
 // The cached view reads these live, not from its rows.
 TEST_F(LibraryListTest, SpinnerAndEmptyTextFollowTheScanAtOnce) {
   open({});
-  EXPECT_FALSE(app_->library_rows().spinner);
-  EXPECT_TRUE(app_->library_rows().empty_text);
-  app_->start_scan();
-  EXPECT_TRUE(app_->library_rows().spinner);
-  EXPECT_FALSE(app_->library_rows().empty_text);
-  ASSERT_TRUE(wait_until([&] { app_->begin_frame(); return !app_->scan_running(); }));
-  EXPECT_FALSE(app_->library_rows().spinner);
-  EXPECT_TRUE(app_->library_rows().empty_text);
+  EXPECT_FALSE(app_->library().rows().spinner);
+  EXPECT_TRUE(app_->library().rows().empty_text);
+  app_->library().start_scan();
+  EXPECT_TRUE(app_->library().rows().spinner);
+  EXPECT_FALSE(app_->library().rows().empty_text);
+  ASSERT_TRUE(wait_until([&] { app_->begin_frame(); return !app_->library().scan_running(); }));
+  EXPECT_FALSE(app_->library().rows().spinner);
+  EXPECT_TRUE(app_->library().rows().empty_text);
 }
 
 TEST_F(LibraryListTest, ActionsThatChangeWhatIsShownAskForAFrame) {
   open({game("a", "Alpha"), game("b", "Beta")});
   const std::pair<const char*, std::function<void()>> actions[] = {
-      {"select", [&] { app_->select_entry("a"); }},
-      {"filter", [&] { app_->set_filter(LibraryFilter::Games); }},
-      {"arrow key", [&] { app_->move_selection(1); }},
-      {"clear search", [&] { app_->clear_search(); }},
+      {"select", [&] { app_->library().select_entry("a"); }},
+      {"filter", [&] { app_->library().set_filter(LibraryFilter::Games); }},
+      {"arrow key", [&] { app_->library().move_selection(1); }},
+      {"clear search", [&] { app_->library().clear_search(); }},
       {"tab", [&] { app_->select_tab(Tab::Downloads); }},
-      {"rescan", [&] { app_->start_scan(); }},
+      {"rescan", [&] { app_->library().start_scan(); }},
   };
   for (const auto& [what, act] : actions) {
     const int before = repaints_->load();

@@ -34,18 +34,18 @@ class ServerTab : public ::testing::Test {
     auto app = std::make_unique<App>(context);
     EXPECT_TRUE(wait_until([&] {
       app->begin_frame();
-      return !app->scan_running();
+      return !app->library().scan_running();
     }));
-    app->config().install_dir = home_.path() / "games";
+    app->services().config.install_dir = home_.path() / "games";
     return app;
   }
 
   // Refreshes and runs frames until the refresh has published.
   void refresh(App& app) {
-    app.refresh_catalogs();
+    app.server().refresh_catalogs();
     ASSERT_TRUE(wait_until([&] {
       app.begin_frame();
-      return !app.catalog_loading();
+      return !app.server().catalog_loading();
     }));
   }
 
@@ -93,7 +93,7 @@ class ServerTab : public ::testing::Test {
 TEST_F(ServerTab, WithoutServersOnlyTheHintShows) {
   auto app = make_app();
   refresh(*app);
-  const ServerView v = server_view(*app);
+  const ServerView v = server_view(app->server());
   EXPECT_EQ(v.no_server_text, kNoServerText);
   EXPECT_FALSE(v.key_warning);  // nothing but the hint, even without keys
   EXPECT_TRUE(v.blocks.empty());
@@ -102,17 +102,17 @@ TEST_F(ServerTab, WithoutServersOnlyTheHintShows) {
 TEST_F(ServerTab, WarnsWithoutKeysAndStillOffersTheButtons) {
   publish_demo();
   auto app = make_app();
-  app->config().servers = {server_folder()};
+  app->services().config.servers = {server_folder()};
   refresh(*app);
-  ServerView v = server_view(*app);
+  ServerView v = server_view(app->server());
   EXPECT_FALSE(v.no_server_text);
   EXPECT_EQ(v.key_warning, kNoKeyWarning);
   ASSERT_EQ(v.blocks.size(), 1u);
   ASSERT_EQ(v.blocks[0].rows.size(), 1u);
   EXPECT_TRUE(v.blocks[0].rows[0].enabled);
 
-  app->config().trusted_keys = {public_key_};
-  EXPECT_FALSE(server_view(*app).key_warning);
+  app->services().config.trusted_keys = {public_key_};
+  EXPECT_FALSE(server_view(app->server()).key_warning);
 }
 
 TEST_F(ServerTab, OneBlockPerServerInConfiguredOrderWithErrorsInPlace) {
@@ -125,11 +125,11 @@ TEST_F(ServerTab, OneBlockPerServerInConfiguredOrderWithErrorsInPlace) {
 
   auto app = make_app();
   const std::string missing = (home_.path() / "fehlt").string();
-  app->config().servers = {missing, server_folder(), home_.path().string() + "/leer", http.base_url() + "/",
+  app->services().config.servers = {missing, server_folder(), home_.path().string() + "/leer", http.base_url() + "/",
                            (home_.path() / "kaputt").string()};
-  app->config().trusted_keys = {std::string(64, '0')};
+  app->services().config.trusted_keys = {std::string(64, '0')};
   refresh(*app);
-  const ServerView v = server_view(*app);
+  const ServerView v = server_view(app->server());
   ASSERT_EQ(v.blocks.size(), 5u);
 
   EXPECT_EQ(v.blocks[0].server, missing);
@@ -200,9 +200,9 @@ TEST_F(ServerTab, TheSameIdShowsTheSameStateOnEveryServer) {
   const auto second = home_.path() / "zweiter";
   std::filesystem::copy(server_folder(), second, std::filesystem::copy_options::recursive);
   auto app = make_app({installed("demo", "1.2")});
-  app->config().servers = {server_folder(), second.string()};
+  app->services().config.servers = {server_folder(), second.string()};
   refresh(*app);
-  const ServerView v = server_view(*app);
+  const ServerView v = server_view(app->server());
   ASSERT_EQ(v.blocks.size(), 2u);
   for (const ServerBlock& b : v.blocks) {
     ASSERT_EQ(b.rows.size(), 1u);
@@ -214,12 +214,12 @@ TEST_F(ServerTab, TheSameIdShowsTheSameStateOnEveryServer) {
 TEST_F(ServerTab, ButtonsAreDisabledWhileAJobForTheIdIsUnfinished) {
   publish_demo();
   auto app = make_app();
-  app->config().servers = {server_folder()};
+  app->services().config.servers = {server_folder()};
   refresh(*app);
   auto job = std::make_shared<DownloadJob>("demo", "Demo 1.0", InstallRequest{}, 1);
-  app->downloads()->add_job(job);
+  app->services().downloads->add_job(job);
   // Another id's job does not matter.
-  app->downloads()->add_job(std::make_shared<DownloadJob>("andere", "Andere 1.0", InstallRequest{}, 2));
+  app->services().downloads->add_job(std::make_shared<DownloadJob>("andere", "Andere 1.0", InstallRequest{}, 2));
   const std::pair<DownloadState, bool> cases[] = {
       {DownloadState::Waiting, false},  {DownloadState::Downloading, false}, {DownloadState::Paused, false},
       {DownloadState::Installing, false}, {DownloadState::Done, true},       {DownloadState::Failed, true},
@@ -228,7 +228,7 @@ TEST_F(ServerTab, ButtonsAreDisabledWhileAJobForTheIdIsUnfinished) {
   for (const auto& [state, enabled] : cases) {
     SCOPED_TRACE(static_cast<int>(state));
     job->set_status({state, state == DownloadState::Failed ? "kaputt" : ""});
-    EXPECT_EQ(server_view(*app).blocks.at(0).rows.at(0).enabled, enabled);
+    EXPECT_EQ(server_view(app->server()).blocks.at(0).rows.at(0).enabled, enabled);
   }
 }
 
@@ -246,18 +246,18 @@ TEST_F(ServerTab, OneRefreshRunsAtATimeAndResultsAppearTogether) {
 
   auto app = make_app();
   OpenAtEnd open_at_end{gate};
-  app->config().servers = {http.base_url(), (home_.path() / "srv2").string()};
+  app->services().config.servers = {http.base_url(), (home_.path() / "srv2").string()};
   const int repaints_before = repaints_;
-  app->refresh_catalogs();
+  app->server().refresh_catalogs();
   EXPECT_GT(repaints_, repaints_before);
   ASSERT_TRUE(wait_until([&] { return gate.waiting() == 1; }));
-  EXPECT_TRUE(app->catalog_loading());
+  EXPECT_TRUE(app->server().catalog_loading());
 
   // A second click, and entering the tab, while the first refresh runs.
-  app->refresh_catalogs();
+  app->server().refresh_catalogs();
   app->select_tab(Tab::Server);
   app->begin_frame();
-  ServerView v = server_view(*app);
+  ServerView v = server_view(app->server());
   EXPECT_TRUE(v.spinner);
   EXPECT_TRUE(v.blocks.empty());  // the previous result: none yet
 
@@ -265,11 +265,11 @@ TEST_F(ServerTab, OneRefreshRunsAtATimeAndResultsAppearTogether) {
   gate.open();
   ASSERT_TRUE(wait_until([&] {
     app->begin_frame();
-    return !app->catalog_loading();
+    return !app->server().catalog_loading();
   }));
   EXPECT_GT(repaints_, repaints_waiting);
   EXPECT_EQ(requests, 1);
-  v = server_view(*app);
+  v = server_view(app->server());
   EXPECT_FALSE(v.spinner);
   ASSERT_EQ(v.blocks.size(), 2u);
   EXPECT_EQ(v.blocks[0].rows.size(), 1u);
@@ -283,30 +283,30 @@ TEST_F(ServerTab, OneRefreshRunsAtATimeAndResultsAppearTogether) {
 TEST_F(ServerTab, EnteringTheTabRefreshesOnlyFromAnotherTab) {
   publish_demo();
   auto app = make_app();
-  app->config().servers = {server_folder()};
+  app->services().config.servers = {server_folder()};
   app->select_tab(Tab::Server);
   ASSERT_TRUE(wait_until([&] {
     app->begin_frame();
-    return !app->catalog_loading();
+    return !app->server().catalog_loading();
   }));
-  EXPECT_EQ(server_view(*app).blocks.size(), 1u);
+  EXPECT_EQ(server_view(app->server()).blocks.size(), 1u);
 
   // Removed on the server; staying on the tab keeps the old result.
   std::filesystem::remove(home_.path() / "srv" / "catalog.json");
   app->select_tab(Tab::Server);
-  EXPECT_FALSE(app->catalog_loading());
-  EXPECT_FALSE(server_view(*app).blocks.at(0).error);
+  EXPECT_FALSE(app->server().catalog_loading());
+  EXPECT_FALSE(server_view(app->server()).blocks.at(0).error);
 }
 
 TEST_F(ServerTab, InstallQueuesTheReleaseShowsItsSizeAndSwitchesToDownloads) {
   const std::string key = publish_demo();
   auto app = make_app();
-  app->config().servers = {server_folder()};
-  app->config().trusted_keys = {"kein Schlüssel", key};
+  app->services().config.servers = {server_folder()};
+  app->services().config.trusted_keys = {"kein Schlüssel", key};
   refresh(*app);
 
   const int repaints_before = repaints_;
-  app->install_from_server(server_folder(), "demo");
+  app->server().install_from_server(server_folder(), "demo");
   EXPECT_EQ(app->tab(), Tab::Downloads);
   EXPECT_GT(repaints_, repaints_before);
   auto notice = next_notice(*app);
@@ -315,7 +315,7 @@ TEST_F(ServerTab, InstallQueuesTheReleaseShowsItsSizeAndSwitchesToDownloads) {
   // The build of this system: "programm 1.0" and "daten", or "MZ".
   const bool windows = platform::kThisOs == platform::Os::Windows;
   EXPECT_EQ(notice->text, windows ? "Demo: 2 B werden geladen" : "Demo: 17 B werden geladen");
-  auto jobs = app->downloads()->jobs();
+  auto jobs = app->services().downloads->jobs();
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0]->id, "demo");
   EXPECT_EQ(jobs[0]->request()->server_text, server_folder());
@@ -326,10 +326,10 @@ TEST_F(ServerTab, InstallQueuesTheReleaseShowsItsSizeAndSwitchesToDownloads) {
   else EXPECT_EQ(test::read_text(home_.path() / "games" / "demo" / "bin" / "spiel"), "programm 1.0");
 
   // The same release again: everything is present, nothing to fetch.
-  app->install_from_server(server_folder(), "demo");
+  app->server().install_from_server(server_folder(), "demo");
   ASSERT_TRUE(wait_until([&] {
     app->begin_frame();
-    return app->downloads()->jobs().size() == 2 && app->current_notice()->text != notice->text;
+    return app->services().downloads->jobs().size() == 2 && app->current_notice()->text != notice->text;
   }));
   EXPECT_EQ(app->current_notice()->text, "Demo: 0 B werden geladen");
 }
@@ -339,10 +339,10 @@ TEST_F(ServerTab, InstallQueuesTheReleaseShowsItsSizeAndSwitchesToDownloads) {
 TEST_F(ServerTab, AnOlderReleaseThanSeenBeforeIsRefused) {
   const std::string key = publish_demo("2.0");
   auto app = make_app();
-  app->config().servers = {server_folder()};
-  app->config().trusted_keys = {key};
+  app->services().config.servers = {server_folder()};
+  app->services().config.trusted_keys = {key};
   refresh(*app);
-  app->install_from_server(server_folder(), "demo");
+  app->server().install_from_server(server_folder(), "demo");
   ASSERT_TRUE(wait_until([&] {
     app->begin_frame();
     return app->current_notice() && app->current_notice()->text.starts_with("Demo: ");
@@ -351,13 +351,13 @@ TEST_F(ServerTab, AnOlderReleaseThanSeenBeforeIsRefused) {
 
   publish_demo("1.0");
   refresh(*app);
-  app->install_from_server(server_folder(), "demo");
+  app->server().install_from_server(server_folder(), "demo");
   ASSERT_TRUE(wait_until([&] {
     app->begin_frame();
     return app->current_notice()->is_error;
   }));
   EXPECT_EQ(app->current_notice()->text, "Demo: Installation abgelehnt: Server liefert eine ältere Version als zuvor (1.0)");
-  EXPECT_EQ(app->downloads()->jobs().size(), 1u);
+  EXPECT_EQ(app->services().downloads->jobs().size(), 1u);
 }
 
 // A refused install names the entry, says "Installation abgelehnt" (or
@@ -387,24 +387,24 @@ TEST_F(ServerTab, ARefusedInstallNamesTheEntryAndStaysInItsRow) {
     LibraryEntry installed{.id = "demo", .name = "Demo", .version = "0.9"};
     installed.source = EntrySource::Installed;
     auto app = make_app(c.installed ? std::vector<LibraryEntry>{installed} : std::vector<LibraryEntry>{});
-    app->config().servers = {server_folder()};
-    app->config().trusted_keys = c.keys;
+    app->services().config.servers = {server_folder()};
+    app->services().config.trusted_keys = c.keys;
     refresh(*app);
-    app->install_from_server(server_folder(), c.id);
+    app->server().install_from_server(server_folder(), c.id);
     EXPECT_EQ(app->tab(), Tab::Downloads);
     auto notice = next_notice(*app);
     ASSERT_TRUE(notice);
     EXPECT_TRUE(notice->is_error);
     EXPECT_TRUE(notice->text.starts_with(c.notice)) << notice->text;
-    EXPECT_TRUE(app->downloads()->jobs().empty());
+    EXPECT_TRUE(app->services().downloads->jobs().empty());
     const std::string reason = c.notice.substr(c.notice.find("abgelehnt: ") + 11);
     ASSERT_TRUE(wait_until([&] {
       app->begin_frame();
-      return app->install_refusal(server_folder(), c.id).has_value();
+      return app->server().install_refusal(server_folder(), c.id).has_value();
     }));
-    EXPECT_TRUE(app->install_refusal(server_folder(), c.id)->starts_with(reason));
+    EXPECT_TRUE(app->server().install_refusal(server_folder(), c.id)->starts_with(reason));
     if (std::string(c.id) == "demo") {
-      const auto rows = server_view(*app).blocks.at(0).rows;
+      const auto rows = server_view(app->server()).blocks.at(0).rows;
       ASSERT_EQ(rows.size(), 1u);
       EXPECT_TRUE(rows[0].refusal && rows[0].refusal->starts_with(reason));
     }
@@ -412,11 +412,11 @@ TEST_F(ServerTab, ARefusedInstallNamesTheEntryAndStaysInItsRow) {
     app->select_tab(Tab::Server);
     ASSERT_TRUE(wait_until([&] {
       app->begin_frame();
-      return !app->catalog_loading();
+      return !app->server().catalog_loading();
     }));
-    EXPECT_TRUE(app->install_refusal(server_folder(), c.id));
+    EXPECT_TRUE(app->server().install_refusal(server_folder(), c.id));
     refresh(*app);
-    EXPECT_FALSE(app->install_refusal(server_folder(), c.id));
+    EXPECT_FALSE(app->server().install_refusal(server_folder(), c.id));
   }
   (void)key;
 }
@@ -426,12 +426,12 @@ TEST_F(ServerTab, ARefusedInstallNamesTheEntryAndStaysInItsRow) {
 TEST_F(ServerTab, TheRestOfADoubleClickOnInstallDoesNothing) {
   const std::string key = publish_demo();
   auto app = make_app();
-  app->config().servers = {server_folder()};
-  app->config().trusted_keys = {key};
+  app->services().config.servers = {server_folder()};
+  app->services().config.trusted_keys = {key};
   refresh(*app);
   EXPECT_TRUE(app->filter_mouse_button(true));
   EXPECT_FALSE(app->filter_mouse_button(false));
-  app->install_from_server(server_folder(), "demo");  // on the release of the first click
+  app->server().install_from_server(server_folder(), "demo");  // on the release of the first click
   clock_.advance(std::chrono::milliseconds(120));
   EXPECT_FALSE(app->filter_mouse_button(true));
   EXPECT_FALSE(app->filter_mouse_button(false));

@@ -50,19 +50,19 @@ class Settings : public ::testing::Test {
     app_ = std::make_unique<App>(context);
     EXPECT_TRUE(wait_until([&] {
       app_->begin_frame();
-      return !app_->scan_running();
+      return !app_->library().scan_running();
     }));
   }
 
-  SettingsForm& form() { return app_->settings_form(); }
-  Config& draft() { return app_->settings_form().draft; }
+  SettingsForm& form() { return app_->settings().form(); }
+  Config& draft() { return app_->settings().form().draft; }
   // The notices posted since the last forget_notices, not yet shown.
   std::vector<QueuedNotice> notices() {
-    auto all = app_->inbox()->notices();
+    auto all = app_->services().inbox->notices();
     all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(forgotten_, all.size())));
     return all;
   }
-  void forget_notices() { forgotten_ = app_->inbox()->notices().size(); }
+  void forget_notices() { forgotten_ = app_->services().inbox->notices().size(); }
   std::size_t forgotten_ = 0;
   // Waits for the scan a save started and returns its configuration.
   Config next_scan(std::size_t before) {
@@ -92,12 +92,12 @@ TEST_F(Settings, FoldersAndServersAreTrimmedAndBlankInputAddsNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
-    draft() = app_->config();
+    draft() = app_->services().config;
     form().new_library_dir = c.input;
     form().new_server = c.input;
     const int repaints = repaints_;
-    app_->add_library_dir();
-    app_->add_server();
+    app_->settings().add_library_dir();
+    app_->settings().add_server();
     if (c.added == nullptr) {
       EXPECT_TRUE(draft().library_dirs.empty());
       EXPECT_TRUE(draft().servers.empty());
@@ -108,25 +108,25 @@ TEST_F(Settings, FoldersAndServersAreTrimmedAndBlankInputAddsNothing) {
       EXPECT_EQ(draft().servers, std::vector<std::string>{c.added});
       EXPECT_EQ(form().new_library_dir, "");
       EXPECT_EQ(form().new_server, "");
-      EXPECT_FALSE(settings_view(*app_).new_library_dir_problem);
+      EXPECT_FALSE(settings_view(app_->settings()).new_library_dir_problem);
       EXPECT_GT(repaints_, repaints);
     } else {
       // A library folder that is not a full path is refused beside its
       // field; a server address is read only when used.
       EXPECT_TRUE(draft().library_dirs.empty());
       EXPECT_EQ(form().new_library_dir, c.input);
-      EXPECT_EQ(settings_view(*app_).new_library_dir_problem, full_path_needed_text("Der Ordner"));
+      EXPECT_EQ(settings_view(app_->settings()).new_library_dir_problem, full_path_needed_text("Der Ordner"));
       EXPECT_EQ(draft().servers, std::vector<std::string>{c.added});
     }
   }
   // No check for duplicates or existence.
   const std::string nowhere = (home_.path() / "nirgends").string();
   form().new_library_dir = nowhere;
-  app_->add_library_dir();
+  app_->settings().add_library_dir();
   form().new_library_dir = nowhere;
-  app_->add_library_dir();
+  app_->settings().add_library_dir();
   EXPECT_EQ(draft().library_dirs.size(), 2u);
-  EXPECT_TRUE(app_->config().library_dirs.empty());  // only the working copy changed
+  EXPECT_TRUE(app_->services().config.library_dirs.empty());  // only the working copy changed
 }
 
 TEST_F(Settings, HandAddedProgramsGetANameAndAnIdOfTheirOwn) {
@@ -152,7 +152,7 @@ TEST_F(Settings, HandAddedProgramsGetANameAndAnIdOfTheirOwn) {
     SCOPED_TRACE(c.id);
     form().manual_name = c.name;
     form().manual_path = c.path;
-    app_->add_manual_entry();
+    app_->settings().add_manual_entry();
     ASSERT_EQ(draft().manual_entries.size(), ++expected);
     EXPECT_EQ(draft().manual_entries.back(), (ManualEntry{c.id, c.shown, c.exe, {}, false}));
     EXPECT_EQ(form().manual_name, "");
@@ -163,21 +163,21 @@ TEST_F(Settings, HandAddedProgramsGetANameAndAnIdOfTheirOwn) {
   form().manual_is_game = true;
   form().manual_name = "Ohne Pfad";
   form().manual_path = "  ";
-  app_->add_manual_entry();
+  app_->settings().add_manual_entry();
   EXPECT_EQ(draft().manual_entries.size(), expected);
   EXPECT_EQ(form().manual_name, "Ohne Pfad");
 
   form().manual_path = "/c";
-  app_->add_manual_entry();
+  app_->settings().add_manual_entry();
   EXPECT_TRUE(draft().manual_entries.back().is_game);
-  EXPECT_TRUE(app_->config().manual_entries.empty());
+  EXPECT_TRUE(app_->services().config.manual_entries.empty());
 }
 
 TEST_F(Settings, IdsCollideOnlyWithHandAddedEntriesOfTheWorkingCopy) {
   draft().manual_entries = {{"werkzeug", "Altes Werkzeug", "/alt", {"--x"}, true}};
   form().manual_name = "Werkzeug";
   form().manual_path = "/neu";
-  app_->add_manual_entry();
+  app_->settings().add_manual_entry();
   ASSERT_EQ(draft().manual_entries.size(), 2u);
   EXPECT_EQ(draft().manual_entries[1].id, "werkzeug-2");
 }
@@ -202,8 +202,8 @@ TEST_F(Settings, OnlyWellFormedKeysCanBeAdded) {
     SCOPED_TRACE(c.input);
     draft().trusted_keys.clear();
     form().new_key = c.input;
-    EXPECT_EQ(settings_view(*app_).add_key_enabled, c.stored != nullptr);
-    app_->add_trusted_key();
+    EXPECT_EQ(settings_view(app_->settings()).add_key_enabled, c.stored != nullptr);
+    app_->settings().add_trusted_key();
     if (c.stored == nullptr) {
       EXPECT_TRUE(draft().trusted_keys.empty());
       EXPECT_EQ(form().new_key, c.input);  // no message, the input stays
@@ -216,39 +216,39 @@ TEST_F(Settings, OnlyWellFormedKeysCanBeAdded) {
 }
 
 TEST_F(Settings, RemovingRowsAndDiscardingBringsThemBack) {
-  Config live = app_->config();
+  Config live = app_->services().config;
   live.library_dirs = {"/a", "/b", "/c"};
   live.servers = {"http://127.0.0.1:1/", "/srv"};
   live.trusted_keys = {kKey};
-  app_->config() = live;
-  app_->discard_settings();
+  app_->services().config = live;
+  app_->settings().discard();
   EXPECT_EQ(draft(), live);
 
-  app_->remove_library_dir(1);
-  app_->remove_server(0);
-  app_->remove_trusted_key(0);
+  app_->settings().remove_library_dir(1);
+  app_->settings().remove_server(0);
+  app_->settings().remove_trusted_key(0);
   EXPECT_EQ(draft().library_dirs, (std::vector<fs::path>{"/a", "/c"}));
   EXPECT_EQ(draft().servers, std::vector<std::string>{"/srv"});
   EXPECT_TRUE(draft().trusted_keys.empty());
 
   const int repaints = repaints_;
-  app_->remove_library_dir(2);  // gone already: nothing happens
-  app_->remove_trusted_key(0);
+  app_->settings().remove_library_dir(2);  // gone already: nothing happens
+  app_->settings().remove_trusted_key(0);
   EXPECT_EQ(draft().library_dirs.size(), 2u);
   EXPECT_EQ(repaints_, repaints);
 
   form().new_server = "halb getippt";
-  app_->discard_settings();
+  app_->settings().discard();
   EXPECT_EQ(draft(), live);
-  EXPECT_EQ(app_->config(), live);
+  EXPECT_EQ(app_->services().config, live);
   EXPECT_EQ(form().new_server, "halb getippt");  // the inputs stay
   EXPECT_GT(repaints_, repaints);
-  EXPECT_FALSE(fs::exists(app_->data_dir().config_path()));
+  EXPECT_FALSE(fs::exists(app_->services().data_dir.config_path()));
 }
 
 TEST_F(Settings, SaveWritesAppliesAndRescans) {
   form().new_library_dir = (home_.path() / "spiele").string();
-  app_->add_library_dir();
+  app_->settings().add_library_dir();
   draft().speed_limit_kib = 5;
   draft().max_parallel_downloads = 3;
   draft().stale_release_days = 30;
@@ -257,14 +257,14 @@ TEST_F(Settings, SaveWritesAppliesAndRescans) {
   const Config edited = draft();
   const std::size_t scans = scans_->size();
 
-  app_->save_settings();
-  EXPECT_EQ(app_->config(), edited);
+  app_->settings().save();
+  EXPECT_EQ(app_->services().config, edited);
   EXPECT_EQ(draft(), edited);
-  const auto saved = parse_config(read_text(app_->data_dir().config_path()), app_->data_dir().root());
+  const auto saved = parse_config(read_text(app_->services().data_dir.config_path()), app_->services().data_dir.root());
   ASSERT_TRUE(saved);
   EXPECT_EQ(*saved, edited);
-  EXPECT_EQ(app_->downloads()->speed_limit_bytes(), 5u * 1024);
-  EXPECT_EQ(app_->downloads()->max_parallel(), 3u);
+  EXPECT_EQ(app_->services().downloads->speed_limit_bytes(), 5u * 1024);
+  EXPECT_EQ(app_->services().downloads->max_parallel(), 3u);
   EXPECT_EQ(next_scan(scans).library_dirs, edited.library_dirs);
   EXPECT_EQ(notices(), (std::vector<QueuedNotice>{{"Einstellungen gespeichert", false}}));
 }
@@ -272,24 +272,24 @@ TEST_F(Settings, SaveWritesAppliesAndRescans) {
 TEST_F(Settings, ParallelDownloadsOfZeroAreSavedAsZeroAndRunOne) {
   draft().max_parallel_downloads = 0;
   draft().speed_limit_kib = 0;
-  app_->save_settings();
-  EXPECT_EQ(app_->config().max_parallel_downloads, 0u);
-  EXPECT_EQ(app_->downloads()->max_parallel(), 1u);
-  EXPECT_EQ(app_->downloads()->speed_limit_bytes(), 0u);
-  const auto saved = parse_config(read_text(app_->data_dir().config_path()), app_->data_dir().root());
+  app_->settings().save();
+  EXPECT_EQ(app_->services().config.max_parallel_downloads, 0u);
+  EXPECT_EQ(app_->services().downloads->max_parallel(), 1u);
+  EXPECT_EQ(app_->services().downloads->speed_limit_bytes(), 0u);
+  const auto saved = parse_config(read_text(app_->services().data_dir.config_path()), app_->services().data_dir.root());
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->max_parallel_downloads, 0u);
 }
 
 TEST_F(Settings, AFailedSaveShowsTheErrorYetTheSettingsApply) {
   // A folder where the settings file belongs makes the final rename fail.
-  fs::create_directories(app_->data_dir().config_path() / "blocker");
+  fs::create_directories(app_->services().data_dir.config_path() / "blocker");
   draft().library_dirs = {home_.path() / "neu"};
   draft().speed_limit_kib = 7;
   const Config edited = draft();
   const std::size_t scans = scans_->size();
 
-  app_->save_settings();
+  app_->settings().save();
   const auto queued = notices();
   ASSERT_EQ(queued.size(), 1u);
   EXPECT_TRUE(queued[0].is_error);
@@ -297,10 +297,10 @@ TEST_F(Settings, AFailedSaveShowsTheErrorYetTheSettingsApply) {
   EXPECT_TRUE(queued[0].text.starts_with(prefix)) << queued[0].text;
   EXPECT_GT(queued[0].text.size(), prefix.size());
   EXPECT_EQ(draft(), edited);  // the working copy is kept
-  EXPECT_EQ(app_->config(), edited);
-  EXPECT_EQ(app_->downloads()->speed_limit_bytes(), 7u * 1024);
+  EXPECT_EQ(app_->services().config, edited);
+  EXPECT_EQ(app_->services().downloads->speed_limit_bytes(), 7u * 1024);
   EXPECT_EQ(next_scan(scans).library_dirs, edited.library_dirs);
-  EXPECT_TRUE(fs::is_directory(app_->data_dir().config_path()));
+  EXPECT_TRUE(fs::is_directory(app_->services().data_dir.config_path()));
 }
 
 TEST_F(Settings, InputsOutliveTabsSavesAndDiscards) {
@@ -315,8 +315,8 @@ TEST_F(Settings, InputsOutliveTabsSavesAndDiscards) {
   app_->select_tab(Tab::Library);
   app_->select_tab(Tab::Settings);
   EXPECT_EQ(draft().scan_depth, 6u);
-  app_->save_settings();
-  app_->discard_settings();
+  app_->settings().save();
+  app_->settings().discard();
   EXPECT_EQ(form().new_library_dir, before.new_library_dir);
   EXPECT_EQ(form().manual_name, before.manual_name);
   EXPECT_EQ(form().manual_path, before.manual_path);
@@ -345,16 +345,16 @@ TEST_F(Settings, FoldersThatAreNoFullPathsAreNotSaved) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     forget_notices();
-    draft() = app_->config();
+    draft() = app_->services().config;
     draft().install_dir = c.install_dir;
     draft().library_dirs = c.library_dirs;
-    const Config live = app_->config();
-    const SettingsView view = settings_view(*app_);
+    const Config live = app_->services().config;
+    const SettingsView view = settings_view(app_->settings());
     EXPECT_EQ(view.install_dir_problem, c.install_problem);
     EXPECT_EQ(view.library_dirs_problem, c.library_problem);
-    app_->save_settings();
-    EXPECT_EQ(app_->config(), live);
-    EXPECT_FALSE(fs::exists(app_->data_dir().config_path()));
+    app_->settings().save();
+    EXPECT_EQ(app_->services().config, live);
+    EXPECT_FALSE(fs::exists(app_->services().data_dir.config_path()));
     EXPECT_EQ(notices(), (std::vector<QueuedNotice>{
                              {"Einstellungen nicht gespeichert: " + c.install_problem.value_or(
                                                                         c.library_problem.value_or("")),
@@ -362,28 +362,28 @@ TEST_F(Settings, FoldersThatAreNoFullPathsAreNotSaved) {
   }
   draft().install_dir = absolute;
   draft().library_dirs = {absolute};
-  app_->save_settings();
-  EXPECT_EQ(app_->config().install_dir, absolute);
+  app_->settings().save();
+  EXPECT_EQ(app_->services().config.install_dir, absolute);
 }
 
 // Programs added by hand are listed until saved, each with "Entfernen";
 // removing a row of any list holds back the rest of a double click, so the
 // row that moves up under the pointer stays.
 TEST_F(Settings, PendingProgramsAreListedAndRemovedRowsHoldBackTheSecondClick) {
-  app_->config().manual_entries = {{"alt", "Alt", "/opt/alt", {}, false}};
-  app_->discard_settings();
+  app_->services().config.manual_entries = {{"alt", "Alt", "/opt/alt", {}, false}};
+  app_->settings().discard();
   form().manual_name = "Neu";
   form().manual_path = "/opt/neu";
-  app_->add_manual_entry();
+  app_->settings().add_manual_entry();
   form().manual_path = "/opt/zweit";
-  app_->add_manual_entry();
-  const auto pending = settings_view(*app_).pending_manual;
+  app_->settings().add_manual_entry();
+  const auto pending = settings_view(app_->settings()).pending_manual;
   EXPECT_EQ(pending, (std::vector<PendingManualRow>{{"Neu – /opt/neu", 1}, {"zweit – /opt/zweit", 2}}));
 
   EXPECT_TRUE(app_->filter_mouse_button(true));  // not armed: presses pass
   EXPECT_TRUE(app_->filter_mouse_button(false) == false);
-  app_->remove_manual_entry_draft(pending[0].index);
-  EXPECT_EQ(settings_view(*app_).pending_manual, (std::vector<PendingManualRow>{{"zweit – /opt/zweit", 1}}));
+  app_->settings().remove_manual_entry(pending[0].index);
+  EXPECT_EQ(settings_view(app_->settings()).pending_manual, (std::vector<PendingManualRow>{{"zweit – /opt/zweit", 1}}));
   // The second click of a double click reaches no widget, down to its release.
   clock_.advance(std::chrono::milliseconds(150));
   EXPECT_FALSE(app_->filter_mouse_button(true));
@@ -393,7 +393,7 @@ TEST_F(Settings, PendingProgramsAreListedAndRemovedRowsHoldBackTheSecondClick) {
   EXPECT_FALSE(app_->filter_mouse_button(false));
 
   draft().servers = {"/srv/a", "/srv/b"};
-  app_->remove_server(0);
+  app_->settings().remove_server(0);
   clock_.advance(std::chrono::seconds(1));  // a click after the double-click time counts
   EXPECT_TRUE(app_->filter_mouse_button(true));
   EXPECT_EQ(draft().servers, std::vector<std::string>{"/srv/b"});
@@ -408,14 +408,14 @@ TEST_F(Settings, ViewShowsTheWorkingCopyRunnersAndDataFolder) {
   const RunnerAvailability both{fs::path("/usr/bin/umu-run"), fs::path("/usr/bin/wine")};
   const RunnerAvailability wine_only{std::nullopt, fs::path("/usr/bin/wine")};
 
-  const SettingsView v = settings_view(*app_, none);
+  const SettingsView v = settings_view(app_->settings(), none);
   EXPECT_EQ(v.library_dirs, (std::vector<std::string>{"/spiele", "/mehr spiele"}));
   EXPECT_EQ(v.servers, draft().servers);
   EXPECT_EQ(v.trusted_keys, draft().trusted_keys);
   EXPECT_EQ(v.runner, "Proton (umu-launcher)");
   EXPECT_EQ(v.runners_found, "Gefunden: umu-run nein  ·  wine nein");
-  EXPECT_EQ(settings_view(*app_, both).runners_found, "Gefunden: umu-run ja  ·  wine ja");
-  EXPECT_EQ(settings_view(*app_, wine_only).runners_found, "Gefunden: umu-run nein  ·  wine ja");
+  EXPECT_EQ(settings_view(app_->settings(), both).runners_found, "Gefunden: umu-run ja  ·  wine ja");
+  EXPECT_EQ(settings_view(app_->settings(), wine_only).runners_found, "Gefunden: umu-run nein  ·  wine ja");
   EXPECT_EQ(v.config_folder, "Konfiguration: " + home_.data_dir().string());
   EXPECT_EQ(runner_choice_label(LinuxRunner::Auto), "Automatisch (Proton, sonst Wine)");
   EXPECT_EQ(runner_choice_label(LinuxRunner::Wine), "Wine");

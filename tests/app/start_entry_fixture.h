@@ -41,13 +41,13 @@ class StartEntryTest : public ::testing::Test {
     app_ = std::make_unique<App>(AppContext{home_.data_dir(), [s = signal_] { s->notify(); }, &clock_});
   }
 
-  std::vector<QueuedNotice> notices() { return app_->inbox()->notices(); }
+  std::vector<QueuedNotice> notices() { return app_->services().inbox->notices(); }
   PlayStats stats(const std::string& id) {
-    auto state = app_->shared_state()->lock();
+    auto state = app_->services().state->lock();
     auto it = state->play.find(id);
     return it == state->play.end() ? PlayStats{} : it->second;
   }
-  bool running(const std::string& id) { return app_->running_ids()->lock()->contains(id); }
+  bool running(const std::string& id) { return app_->services().running_ids->lock()->contains(id); }
 
   test::TempHome home_;
   test::TempDir dir_;

@@ -89,9 +89,9 @@ class UpdateCheckTest : public ::testing::Test {
     auto app = std::make_unique<App>(context);
     EXPECT_TRUE(wait_until([&] {
       app->begin_frame();
-      return !app->scan_running();
+      return !app->library().scan_running();
     }));
-    app->select_entry("demo");
+    app->library().select_entry("demo");
     return app;
   }
 
@@ -125,10 +125,10 @@ class UpdateCheckTest : public ::testing::Test {
   UpdateRow settled_row(App& app) {
     EXPECT_TRUE(wait_until([&] {
       app.begin_frame();
-      const auto s = update_status(app, "demo");
+      const auto s = app.library().update_status("demo");
       return s && s->kind != Kind::Checking;
     }));
-    const auto v = details_view(app);
+    const auto v = details_view(app.library());
     EXPECT_TRUE(v && v->update_row);
     return v && v->update_row ? *v->update_row : UpdateRow{};
   }
@@ -161,21 +161,21 @@ TEST_F(UpdateCheckTest, StatusByVersionOrderAndSignature) {
     std::filesystem::remove(DataDir(home_.data_dir()).releases_seen_path());
     const std::string key = publish(c.offered);
     auto app = make_app({entry("demo", c.installed, EntrySource::Installed, server_folder())});
-    app->config().trusted_keys = {c.trusted ? key : std::string(64, 'a')};
+    app->services().config.trusted_keys = {c.trusted ? key : std::string(64, 'a')};
     const int before = repaints_;
-    app->start_update_checks("demo");
+    app->library().start_update_checks("demo");
     const UpdateRow row = settled_row(*app);
     EXPECT_EQ(row.text, c.text);
     EXPECT_EQ(row.install_shown, c.text.starts_with("Version"));
     EXPECT_GT(repaints_, before);
-    EXPECT_TRUE(app->downloads()->jobs().empty());  // automatic installation is off
+    EXPECT_TRUE(app->services().downloads->jobs().empty());  // automatic installation is off
   }
 }
 
 TEST_F(UpdateCheckTest, WithoutKeysEveryCheckFails) {
   publish("2.0");
   auto app = make_app({entry("demo", "1.0", EntrySource::Installed, server_folder())});
-  app->start_update_checks("demo");
+  app->library().start_update_checks("demo");
   EXPECT_EQ(settled_row(*app).text,
             "Update-Prüfung fehlgeschlagen: "
             "Kein vertrauenswürdiger Schlüssel eingetragen (Einstellungen > Sicherheit)");
@@ -191,16 +191,16 @@ TEST_F(UpdateCheckTest, StartupCheckCoversOnlyInstalledEntriesWithAServer) {
   const UpdateRow row = settled_row(*app);
   EXPECT_EQ(row.text, "Version 1.0.1 verfügbar");
   EXPECT_EQ(row.notes, "Neue Level.");
-  EXPECT_EQ(ids_with_update(*app), std::set<std::string>{"demo"});
-  const auto statuses = app->update_statuses();
+  EXPECT_EQ(ids_with_update(app->library()), std::set<std::string>{"demo"});
+  const auto statuses = app->library().update_statuses();
   EXPECT_EQ(statuses.size(), 1u);
   EXPECT_EQ(statuses.at("demo").server, server_folder());
 
   // "Nach Updates suchen" on an entry without a server does nothing.
-  app->start_update_checks("ohne");
-  EXPECT_EQ(app->update_statuses().size(), 1u);
-  app->select_entry("ohne");
-  const auto v = details_view(*app);
+  app->library().start_update_checks("ohne");
+  EXPECT_EQ(app->library().update_statuses().size(), 1u);
+  app->library().select_entry("ohne");
+  const auto v = details_view(app->library());
   ASSERT_TRUE(v && v->update_row);
   EXPECT_EQ(*v->update_row, UpdateRow{});  // only the button
 }
@@ -209,10 +209,10 @@ TEST_F(UpdateCheckTest, AutomaticInstallQueuesTheNewerRelease) {
   publish("1.0.1");
   auto app = make_app({entry("demo", "1.0", EntrySource::Installed, server_folder())},
                       "auto_install_updates = true\n");
-  app->config().trusted_keys = {public_key_};
-  app->start_update_checks("demo");
+  app->services().config.trusted_keys = {public_key_};
+  app->library().start_update_checks("demo");
   EXPECT_EQ(settled_row(*app).text, "Version 1.0.1 verfügbar");
-  const auto jobs = app->downloads()->jobs();
+  const auto jobs = app->services().downloads->jobs();
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0]->name(), "Demo 1.0.1");
   EXPECT_EQ(jobs[0]->request()->server_text, server_folder());
@@ -221,50 +221,50 @@ TEST_F(UpdateCheckTest, AutomaticInstallQueuesTheNewerRelease) {
   EXPECT_EQ(test::read_text(home_.path() / "games" / "demo" / "bin" / "spiel"), "programm 1.0.1");
   // The frame that sees the install clears every status.
   app->begin_frame();
-  EXPECT_TRUE(app->update_statuses().empty());
+  EXPECT_TRUE(app->library().update_statuses().empty());
 }
 
 TEST_F(UpdateCheckTest, AutomaticInstallWaitsWhileTheProgramRuns) {
   publish("1.0.1");
   auto app = make_app({entry("demo", "1.0", EntrySource::Installed, server_folder())},
                       "auto_install_updates = true\n");
-  app->config().trusted_keys = {public_key_};
-  app->running_ids()->lock()->insert("demo");
-  app->start_update_checks("demo");
+  app->services().config.trusted_keys = {public_key_};
+  app->services().running_ids->lock()->insert("demo");
+  app->library().start_update_checks("demo");
   UpdateRow row = settled_row(*app);
   EXPECT_EQ(row.text, "Version 1.0.1 verfügbar");
   EXPECT_FALSE(row.install_enabled);
-  EXPECT_TRUE(app->downloads()->jobs().empty());
-  app->install_update("demo");  // the disabled button's action does nothing either
-  EXPECT_TRUE(app->downloads()->jobs().empty());
+  EXPECT_TRUE(app->services().downloads->jobs().empty());
+  app->library().install_update("demo");  // the disabled button's action does nothing either
+  EXPECT_TRUE(app->services().downloads->jobs().empty());
 
-  app->running_ids()->lock()->erase("demo");
-  EXPECT_TRUE(details_view(*app)->update_row->install_enabled);
+  app->services().running_ids->lock()->erase("demo");
+  EXPECT_TRUE(details_view(app->library())->update_row->install_enabled);
 }
 
 TEST_F(UpdateCheckTest, InstallUpdateQueuesTheKeptRelease) {
   publish("1.0.1", "Neue Level.");
   auto app = make_app({entry("demo", "1.0", EntrySource::Installed, server_folder())});
-  app->config().trusted_keys = {public_key_};
-  app->start_update_checks("demo");
+  app->services().config.trusted_keys = {public_key_};
+  app->library().start_update_checks("demo");
   ASSERT_TRUE(settled_row(*app).install_enabled);
 
   // While a job of the entry is unfinished the button is disabled and does nothing.
   auto other = std::make_shared<DownloadJob>("demo", "Demo 1.0", InstallRequest{}, 99);
-  app->downloads()->add_job(other);
-  EXPECT_FALSE(details_view(*app)->update_row->install_enabled);
-  app->install_update("demo");
-  EXPECT_EQ(app->downloads()->jobs().size(), 1u);
+  app->services().downloads->add_job(other);
+  EXPECT_FALSE(details_view(app->library())->update_row->install_enabled);
+  app->library().install_update("demo");
+  EXPECT_EQ(app->services().downloads->jobs().size(), 1u);
   other->set_status({DownloadState::Cancelled, ""});
-  app->downloads()->remove_finished();
-  EXPECT_TRUE(details_view(*app)->update_row->install_enabled);
+  app->services().downloads->remove_finished();
+  EXPECT_TRUE(details_view(app->library())->update_row->install_enabled);
 
   // Gone from the server: the release kept from the check still installs.
   std::filesystem::remove_all(server_folder() + "/demo/latest.json");
   const int before = repaints_;
-  app->install_update("demo");
+  app->library().install_update("demo");
   EXPECT_GT(repaints_, before);
-  auto jobs = app->downloads()->jobs();
+  auto jobs = app->services().downloads->jobs();
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0]->name(), "Demo 1.0.1");
   EXPECT_EQ(app->tab(), Tab::Library);  // no change of tab
@@ -278,21 +278,21 @@ TEST_F(UpdateCheckTest, InstallUpdateThatCannotBePlannedShowsTheError) {
   publish("2.0", "", "amiga");
   auto app = make_app({entry("demo", "1.0", EntrySource::Installed, server_folder())},
                       "auto_install_updates = true\n");
-  app->config().trusted_keys = {public_key_};
-  app->start_update_checks("demo");
+  app->services().config.trusted_keys = {public_key_};
+  app->library().start_update_checks("demo");
   // Automatic installation drops the failure silently.
   EXPECT_EQ(settled_row(*app).text, "Version 2.0 verfügbar");
-  EXPECT_TRUE(app->downloads()->jobs().empty());
+  EXPECT_TRUE(app->services().downloads->jobs().empty());
   app->begin_frame();
   EXPECT_EQ(app->current_notice(), nullptr);
 
-  app->install_update("demo");
+  app->library().install_update("demo");
   app->begin_frame();
   ASSERT_NE(app->current_notice(), nullptr);
   EXPECT_TRUE(app->current_notice()->is_error);
   EXPECT_EQ(app->current_notice()->text, "Demo: Update abgelehnt: Kein Build für dieses Betriebssystem auf dem Server");
-  EXPECT_EQ(update_status(*app, "demo")->kind, Kind::Available);
-  EXPECT_TRUE(app->downloads()->jobs().empty());
+  EXPECT_EQ(app->library().update_status("demo")->kind, Kind::Available);
+  EXPECT_TRUE(app->services().downloads->jobs().empty());
 }
 
 TEST_F(UpdateCheckTest, TheCheckThatEndsLastDecides) {
@@ -313,27 +313,27 @@ TEST_F(UpdateCheckTest, TheCheckThatEndsLastDecides) {
   http.start();
   auto app = make_app({entry("demo", "1.0", EntrySource::Installed, http.base_url())});
   OpenAtEnd open_at_end{gate};
-  app->config().trusted_keys = {key};
+  app->services().config.trusted_keys = {key};
 
-  app->start_update_checks("demo");
+  app->library().start_update_checks("demo");
   ASSERT_TRUE(wait_until([&] { return gate.waiting() == 1; }));
   app->begin_frame();
-  auto v = details_view(*app);
+  auto v = details_view(app->library());
   ASSERT_TRUE(v && v->update_row);
   EXPECT_TRUE(v->update_row->spinner);
   EXPECT_EQ(v->update_row->text, "Suche nach Updates …");
 
-  app->start_update_checks("demo");  // pressed again while the first waits
+  app->library().start_update_checks("demo");  // pressed again while the first waits
   auto status_comes = [&](Kind kind) {
     return wait_until([&] {
       app->begin_frame();
-      return update_status(*app, "demo")->kind == kind;
+      return app->library().update_status("demo")->kind == kind;
     });
   };
   ASSERT_TRUE(status_comes(Kind::Available));
   gate.open();
   ASSERT_TRUE(status_comes(Kind::CheckFailed));
-  EXPECT_EQ(update_status(*app, "demo")->error, http.base_url() + "/demo/latest.json: http status: 404");
+  EXPECT_EQ(app->library().update_status("demo")->error, http.base_url() + "/demo/latest.json: http status: 404");
 }
 
 }  // namespace

@@ -65,15 +65,15 @@ TEST_F(StartEntryTest, RealRunWithArgumentsEnvironmentAndPlayTime) {
                              "daten"};
 
   const std::uint64_t start_time = clock_.unix_seconds();
-  app_->start_entry(entry);
+  app_->library().start_entry(entry);
   ASSERT_TRUE(notices().empty()) << notices().front().text;
 
   // At the start: counted, marked running (for other processes too), saved.
   EXPECT_TRUE(running("probe"));
-  const fs::path marks = app_->data_dir().running_path();
+  const fs::path marks = app_->services().data_dir.running_path();
   EXPECT_TRUE(is_marked_running(marks, "probe"));
   EXPECT_EQ(stats("probe"), (PlayStats{0, start_time, 1}));
-  const State saved_at_start = load_state(app_->data_dir());
+  const State saved_at_start = load_state(app_->services().data_dir);
   ASSERT_TRUE(saved_at_start.play.contains("probe"));
   EXPECT_EQ(saved_at_start.play.at("probe"), (PlayStats{0, start_time, 1}));
 
@@ -83,7 +83,7 @@ TEST_F(StartEntryTest, RealRunWithArgumentsEnvironmentAndPlayTime) {
   EXPECT_EQ(read_text(out / "env"), "Wert mit Leerzeichen|/ersetzt");
 
   // A second start while it runs is refused and changes nothing.
-  app_->start_entry(entry);
+  app_->library().start_entry(entry);
   ASSERT_EQ(notices().size(), 1u);
   EXPECT_EQ(notices().back().text, "Probe läuft bereits");
   EXPECT_TRUE(notices().back().is_error);
@@ -94,7 +94,7 @@ TEST_F(StartEntryTest, RealRunWithArgumentsEnvironmentAndPlayTime) {
   write_text(out / "release", "");
   ASSERT_TRUE(signal_->wait([&] { return !running("probe") && stats("probe").seconds != 0; }));
   EXPECT_EQ(stats("probe"), (PlayStats{150, start_time + 150, 1}));
-  EXPECT_EQ(load_state(app_->data_dir()).play.at("probe"), (PlayStats{150, start_time + 150, 1}));
+  EXPECT_EQ(load_state(app_->services().data_dir).play.at("probe"), (PlayStats{150, start_time + 150, 1}));
   EXPECT_TRUE(test::wait_until([&] { return !is_marked_running(marks, "probe"); }));
 }
 
@@ -111,7 +111,7 @@ TEST_F(StartEntryTest, ClosingWhileAProgramRunsEndsAtOnceAndLeavesItRunning) {
   entry.dir = dir_ / "spiel";
   entry.linux = LaunchTarget{"lange.sh", {}, {{"PROBE_OUT", out.string()}}};
   const std::uint64_t start_time = clock_.unix_seconds();
-  app_->start_entry(entry);
+  app_->library().start_entry(entry);
   ASSERT_TRUE(notices().empty()) << notices().front().text;
   ASSERT_TRUE(wait_for_file(out / "pid"));
   const pid_t pid = std::stoi(read_text(out / "pid"));
@@ -153,7 +153,7 @@ TEST_F(StartEntryTest, FailuresAreNoticesAndChangeNothing) {
     entry.name = "X";
     entry.dir = c.dir;
     entry.linux = c.linux;
-    app_->start_entry(entry);
+    app_->library().start_entry(entry);
     auto queued = notices();
     ASSERT_FALSE(queued.empty()) << c.text;
     EXPECT_EQ(queued.back().text, c.text);
@@ -161,7 +161,7 @@ TEST_F(StartEntryTest, FailuresAreNoticesAndChangeNothing) {
     EXPECT_FALSE(running("x"));
     EXPECT_EQ(stats("x"), PlayStats{});
   }
-  EXPECT_FALSE(fs::exists(app_->data_dir().state_path()));
+  EXPECT_FALSE(fs::exists(app_->services().data_dir.state_path()));
 }
 
 }  // namespace

@@ -59,13 +59,13 @@ class WholeWay : public ::testing::Test {
   // for the play session to end.
   void start_and_wait(App& app, const std::string& version) {
     fs::remove(marker());
-    app.start_selected();
+    app.library().start_selected();
     ASSERT_TRUE(wait_until([&] { return fs::exists(marker()) && read_text(marker()) == version; }));
-    ASSERT_TRUE(frames_until(app, [&] { return !app.running_ids()->lock()->contains("demo"); }));
+    ASSERT_TRUE(frames_until(app, [&] { return !app.services().running_ids->lock()->contains("demo"); }));
   }
 
   std::string installed_version(const App& app) {
-    const LibraryEntry* e = app.find_entry("demo");
+    const LibraryEntry* e = app.library().find_entry("demo");
     if (!e) return "(fehlt)";
     EXPECT_EQ(e->source, EntrySource::Installed);
     return e->version;
@@ -88,13 +88,13 @@ TEST_F(WholeWay, FromTheServerToAStartedGameAndBack) {
              "check_updates_on_start = false\nauto_install_updates = false\ninstall_dir = \"" + games.string() +
                  "\"\nservers = [\"" + http.base_url() + "\"]\ntrusted_keys = [\"" + public_key_ + "\"]\n");
   App app(AppContext{home_.data_dir(), [] {}, &clock_});
-  ASSERT_TRUE(frames_until(app, [&] { return !app.scan_running(); }));
+  ASSERT_TRUE(frames_until(app, [&] { return !app.library().scan_running(); }));
   EXPECT_EQ(installed_version(app), "(fehlt)");
 
   // The server tab offers the release.
   app.select_tab(Tab::Server);
-  ASSERT_TRUE(frames_until(app, [&] { return !app.catalog_loading(); }));
-  ServerView v = server_view(app);
+  ASSERT_TRUE(frames_until(app, [&] { return !app.server().catalog_loading(); }));
+  ServerView v = server_view(app.server());
   ASSERT_EQ(v.blocks.size(), 1u);
   ASSERT_FALSE(v.blocks[0].error) << *v.blocks[0].error;
   ASSERT_EQ(v.blocks[0].rows.size(), 1u);
@@ -102,60 +102,60 @@ TEST_F(WholeWay, FromTheServerToAStartedGameAndBack) {
   EXPECT_EQ(v.blocks[0].rows[0].action_label, "Installieren");
 
   // "Installieren": the job runs to Done and the rescan lists the entry.
-  app.install_from_server(http.base_url(), "demo");
+  app.server().install_from_server(http.base_url(), "demo");
   EXPECT_EQ(app.tab(), Tab::Downloads);
-  ASSERT_TRUE(frames_until(app, [&] { return app.downloads()->jobs().size() == 1; }));
-  auto job = app.downloads()->jobs()[0];
+  ASSERT_TRUE(frames_until(app, [&] { return app.services().downloads->jobs().size() == 1; }));
+  auto job = app.services().downloads->jobs()[0];
   ASSERT_TRUE(frames_until(app, [&] { return job->status().state == DownloadState::Done; }))
       << job->status().message;
-  ASSERT_TRUE(frames_until(app, [&] { return installed_version(app) == "1.0" && !app.scan_running(); }));
-  app.refresh_catalogs();
-  ASSERT_TRUE(frames_until(app, [&] { return !app.catalog_loading(); }));
-  v = server_view(app);
+  ASSERT_TRUE(frames_until(app, [&] { return installed_version(app) == "1.0" && !app.library().scan_running(); }));
+  app.server().refresh_catalogs();
+  ASSERT_TRUE(frames_until(app, [&] { return !app.server().catalog_loading(); }));
+  v = server_view(app.server());
   ASSERT_EQ(v.blocks.size(), 1u);
   ASSERT_EQ(v.blocks[0].rows.size(), 1u);
   EXPECT_EQ(v.blocks[0].rows[0].action_label, "Installiert");
 
   // "Starten": the installed script runs and its play session ends.
   app.select_tab(Tab::Library);
-  app.select_entry("demo");
+  app.library().select_entry("demo");
   start_and_wait(app, "1.0");
-  ASSERT_TRUE(app.inbox()->notices().empty()) << app.inbox()->notices().front().text;
-  EXPECT_EQ(app.shared_state()->lock()->play.at("demo").launches, 1u);
+  ASSERT_TRUE(app.services().inbox->notices().empty()) << app.services().inbox->notices().front().text;
+  EXPECT_EQ(app.services().state->lock()->play.at("demo").launches, 1u);
 
   // A second version: "Nach Updates suchen", then "Update installieren".
   publish("2.0");
-  app.start_update_checks("demo");
+  app.library().start_update_checks("demo");
   ASSERT_TRUE(frames_until(app, [&] {
-    const auto d = details_view(app);
+    const auto d = details_view(app.library());
     return d && d->update_row && d->update_row->install_enabled;
   }));
-  EXPECT_EQ(details_view(app)->update_row->text, "Version 2.0 verfügbar");
-  app.install_update("demo");
-  ASSERT_EQ(app.downloads()->jobs().size(), 2u);
-  job = app.downloads()->jobs()[1];
+  EXPECT_EQ(details_view(app.library())->update_row->text, "Version 2.0 verfügbar");
+  app.library().install_update("demo");
+  ASSERT_EQ(app.services().downloads->jobs().size(), 2u);
+  job = app.services().downloads->jobs()[1];
   ASSERT_TRUE(frames_until(app, [&] { return job->status().state == DownloadState::Done; }))
       << job->status().message;
-  ASSERT_TRUE(frames_until(app, [&] { return installed_version(app) == "2.0" && !app.scan_running(); }));
-  EXPECT_FALSE(details_view(app)->update_row->install_shown);  // the status went with the install
+  ASSERT_TRUE(frames_until(app, [&] { return installed_version(app) == "2.0" && !app.library().scan_running(); }));
+  EXPECT_FALSE(details_view(app.library())->update_row->install_shown);  // the status went with the install
   start_and_wait(app, "2.0");
 
   // "Vorherige Version" twice: back to 1.0 and forward to 2.0, each started.
   for (const char* expected : {"1.0", "2.0"}) {
     SCOPED_TRACE(expected);
-    ASSERT_TRUE(details_view(app)->previous_version_shown);
-    app.restore_previous_version("demo");
-    ASSERT_TRUE(frames_until(app, [&] { return !app.scan_running(); }));
+    ASSERT_TRUE(details_view(app.library())->previous_version_shown);
+    app.library().restore_previous_version("demo");
+    ASSERT_TRUE(frames_until(app, [&] { return !app.library().scan_running(); }));
     EXPECT_EQ(installed_version(app), expected);
     start_and_wait(app, expected);
   }
-  EXPECT_EQ(app.shared_state()->lock()->play.at("demo").launches, 4u);
+  EXPECT_EQ(app.services().state->lock()->play.at("demo").launches, 4u);
   EXPECT_FALSE(fs::exists(games / "demo.swap"));
 
   // "Deinstallieren", answered yes: both versions go, and the entry with them.
-  app.ask_uninstall("demo");
-  EXPECT_TRUE(uninstall_question_text(app));
-  app.answer_uninstall(true);
+  app.library().ask_uninstall("demo");
+  EXPECT_TRUE(uninstall_question_text(app.library()));
+  app.library().answer_uninstall(true);
   ASSERT_TRUE(frames_until(app, [&] { return installed_version(app) == "(fehlt)"; }));
   EXPECT_FALSE(fs::exists(games / "demo"));
   EXPECT_FALSE(fs::exists(games / "demo.old"));
@@ -169,7 +169,7 @@ TEST_F(WholeWay, FromTheServerToAStartedGameAndBack) {
   // No error notice on the whole way.
   app.begin_frame();
   EXPECT_EQ(first_error_, "");
-  EXPECT_TRUE(app.inbox()->notices().empty());
+  EXPECT_TRUE(app.services().inbox->notices().empty());
 }
 
 }  // namespace

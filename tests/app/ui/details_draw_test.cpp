@@ -36,12 +36,12 @@ class DetailsDraw : public ::testing::Test {
     context.clock = &clock_;
     context.scanner = [e](const Config&, std::stop_token) { return std::vector<LibraryEntry>{e}; };
     app_ = std::make_unique<App>(context);
-    app_->config().install_dir = home_.path() / "spiele";
+    app_->services().config.install_dir = home_.path() / "spiele";
     ASSERT_TRUE(test::wait_until([&] {
       app_->begin_frame();
-      return !app_->scan_running();
+      return !app_->library().scan_running();
     }));
-    app_->select_entry("stern");
+    app_->library().select_entry("stern");
   }
 
   // One frame as the window draws it; how many vertices it made.
@@ -61,7 +61,7 @@ class DetailsDraw : public ::testing::Test {
 
   // A worker's status as the next frame takes it.
   void set_update_status(std::string id, UpdateStatus status) {
-    app_->inbox()->post(UpdateChecked{std::move(id), std::move(status)});
+    app_->services().inbox->post(UpdateChecked{std::move(id), std::move(status)});
     app_->begin_frame();
   }
 
@@ -72,22 +72,22 @@ class DetailsDraw : public ::testing::Test {
 };
 
 TEST_F(DetailsDraw, BothButtonsAndTheQuestion) {
-  const auto v = details_view(*app_);
+  const auto v = details_view(app_->library());
   ASSERT_TRUE(v && v->previous_version_shown && v->version_actions_enabled);
   frame();  // the first frame lays the windows out
   const int with_previous = frame();
   EXPECT_FALSE(question_shown());
 
   // Running: the same buttons, disabled.
-  app_->running_ids()->lock()->insert("stern");
+  app_->services().running_ids->lock()->insert("stern");
   EXPECT_GT(frame(), 0);
-  app_->running_ids()->lock()->erase("stern");
+  app_->services().running_ids->lock()->erase("stern");
 
   // Without "stern.old" only "Deinstallieren" is left.
   std::filesystem::remove_all(home_.path() / "spiele" / "stern.old");
   EXPECT_LT(frame(), with_previous);
 
-  app_->ask_uninstall("stern");
+  app_->library().ask_uninstall("stern");
   frame();
   EXPECT_TRUE(question_shown());
   EXPECT_GT(frame(), 0);
@@ -95,7 +95,7 @@ TEST_F(DetailsDraw, BothButtonsAndTheQuestion) {
   EXPECT_TRUE(question_shown());  // stays open frame after frame
 
   // Answered outside the popup, it closes within the frame it asks for.
-  app_->answer_uninstall(false);
+  app_->library().answer_uninstall(false);
   (void)app_->take_wake_deadline();
   frame();
   ASSERT_TRUE(app_->take_wake_deadline());
@@ -103,7 +103,7 @@ TEST_F(DetailsDraw, BothButtonsAndTheQuestion) {
   EXPECT_FALSE(question_shown());
 
   // Asked again after an answer, it opens again.
-  app_->ask_uninstall("stern");
+  app_->library().ask_uninstall("stern");
   frame();
   EXPECT_TRUE(question_shown());
 }
@@ -154,13 +154,13 @@ TEST_F(DetailsDraw, TheFileCheckRows) {
   const int before = frame();
   EXPECT_FALSE(colours().contains(light_red));
 
-  app_->check_files("stern");
+  app_->library().check_files("stern");
   ASSERT_TRUE(test::wait_until([&] {
     app_->begin_frame();
-    const FileCheck* check = app_->file_check("stern");
+    const FileCheck* check = app_->library().file_check("stern");
     return check && !check->under_way();
   }));
-  ASSERT_TRUE(details_view(*app_)->file_check_row->repair_shown);
+  ASSERT_TRUE(details_view(app_->library())->file_check_row->repair_shown);
   EXPECT_GT(frame(), before);
   EXPECT_TRUE(colours().contains(light_red));
 }

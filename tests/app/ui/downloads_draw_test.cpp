@@ -47,7 +47,7 @@ class DownloadsDraw : public ::testing::Test {
                                             [](const Config&, std::stop_token) { return std::vector<LibraryEntry>{}; }});
     ASSERT_TRUE(test::wait_until([&] {
       app_->begin_frame();
-      return !app_->scan_running();
+      return !app_->library().scan_running();
     }));
     app_->select_tab(Tab::Downloads);
   }
@@ -67,16 +67,16 @@ class DownloadsDraw : public ::testing::Test {
             10 * MiB, 6),
         job("Planetenring", 40 * MiB, 40 * MiB, {DownloadState::Cancelled}, 3 * MiB, 7),
     };
-    for (const auto& j : jobs) app_->downloads()->add_job(j);
+    for (const auto& j : jobs) app_->services().downloads->add_job(j);
     {
-      auto state = app_->shared_state()->lock();
+      auto state = app_->services().state->lock();
       state->total_downloaded = 7 * 1024 * MiB;
       for (int i = 1; i <= 60; ++i)
         append_history(*state, {"Spiel " + std::to_string(i) + " 1.0", static_cast<std::uint64_t>(i) * MiB, 2.5,
                                 clock_.unix_seconds() - 3600 + static_cast<std::uint64_t>(i), i % 7 != 0});
     }
     for (int i = 0; i < 40; ++i) {
-      app_->downloads()->bytes_this_run += static_cast<std::uint64_t>(i % 10) * MiB;
+      app_->services().downloads->bytes_this_run += static_cast<std::uint64_t>(i % 10) * MiB;
       clock_.advance(500ms);
       app_->begin_frame();
     }
@@ -123,7 +123,7 @@ TEST_F(DownloadsDraw, EmptyTab) {
 
 TEST_F(DownloadsDraw, EveryJobStateAGraphAndALongHistory) {
   fill();
-  ASSERT_GE(app_->speed_samples().size(), 2u);
+  ASSERT_GE(app_->downloads().speed_samples().size(), 2u);
   frame();
   EXPECT_GT(frame(), 0);
   // Small windows squeeze the jobs area and cut the long error message.
@@ -147,9 +147,9 @@ TEST_F(DownloadsDraw, SpeedLimitByMouse) {
   mouse(true);
   move_by(10);
   move_by(10);
-  const std::uint64_t dragged = app_->config().speed_limit_kib;
+  const std::uint64_t dragged = app_->services().config.speed_limit_kib;
   EXPECT_GT(dragged, 0u);
-  EXPECT_EQ(app_->downloads()->speed_limit_bytes(), dragged * 1024);
+  EXPECT_EQ(app_->services().downloads->speed_limit_bytes(), dragged * 1024);
   EXPECT_FALSE(std::filesystem::exists(home_.data_dir() / "config.toml"));
   mouse(false);
   EXPECT_EQ(saved_limit(), dragged);
@@ -158,7 +158,7 @@ TEST_F(DownloadsDraw, SpeedLimitByMouse) {
   ASSERT_TRUE(button);
   mouse(true);
   mouse(false);
-  EXPECT_EQ(app_->downloads()->speed_limit_bytes(), 10240u * 1024);
+  EXPECT_EQ(app_->services().downloads->speed_limit_bytes(), 10240u * 1024);
   EXPECT_EQ(saved_limit(), 10240u);
 }
 

@@ -26,8 +26,8 @@ class FrameDraw : public ::testing::Test {
     // A large library's rows come from a job once the scan is in.
     EXPECT_TRUE(test::wait_until([&] {
       app->begin_frame();
-      app->library_rows();
-      return !app->scan_running() && !app->library_filtering();
+      app->library().rows();
+      return !app->library().scan_running() && !app->library().filtering();
     }));
     return app;
   }
@@ -68,7 +68,7 @@ TEST_F(FrameDraw, EveryTabDrawsWithAndWithoutANotice) {
   }
   for (const char* id : {"stern", "werkzeug", "weg"}) {
     app->select_tab(Tab::Library);
-    app->library_view_state().selected = id;
+    app->library().view_state().selected = id;
     EXPECT_GT(frame(*app), 0) << id;
   }
 }
@@ -105,8 +105,8 @@ TEST_F(FrameDraw, LongListsDrawOnlyTheVisibleRows) {
 TEST_F(FrameDraw, LongNamesAreCutInTheListAndKeepTheirMarks) {
   const std::string long_name(300, 'W');
   auto app = make_app({LibraryEntry{.id = "lang", .name = long_name}});
-  app->running_ids()->lock()->insert("lang");
-  app->library_view_state().selected = "lang";
+  app->services().running_ids->lock()->insert("lang");
+  app->library().view_state().selected = "lang";
   frame(*app);
   EXPECT_GT(frame(*app), 0);
 }

@@ -40,7 +40,7 @@ class ServerDraw : public ::testing::Test {
     auto app = std::make_unique<App>(context);
     EXPECT_TRUE(test::wait_until([&] {
       app->begin_frame();
-      return !app->scan_running();
+      return !app->library().scan_running();
     }));
     return app;
   }
@@ -49,7 +49,7 @@ class ServerDraw : public ::testing::Test {
     app.select_tab(Tab::Server);
     ASSERT_TRUE(test::wait_until([&] {
       app.begin_frame();
-      return !app.catalog_loading();
+      return !app.server().catalog_loading();
     }));
   }
 
@@ -76,11 +76,11 @@ class ServerDraw : public ::testing::Test {
 TEST_F(ServerDraw, BlocksWithEntriesErrorsAndTheKeyWarning) {
   test::write_text(home_.path() / "srv" / "catalog.json", kCatalog);
   auto app = make_app();
-  app->config().servers = {(home_.path() / "nicht-da").string(), (home_.path() / "srv").string()};
-  app->downloads()->add_job(std::make_shared<DownloadJob>("fluss", "Flussfahrt 1.0", InstallRequest{}, 1));
+  app->services().config.servers = {(home_.path() / "nicht-da").string(), (home_.path() / "srv").string()};
+  app->services().downloads->add_job(std::make_shared<DownloadJob>("fluss", "Flussfahrt 1.0", InstallRequest{}, 1));
   show_server_tab(*app);
 
-  const ServerView v = server_view(*app);
+  const ServerView v = server_view(app->server());
   ASSERT_EQ(v.blocks.size(), 2u);
   ASSERT_EQ(v.blocks[1].rows.size(), 4u);
   EXPECT_EQ(v.blocks[1].rows[0].action_label, "Aktualisieren");
@@ -96,7 +96,7 @@ TEST_F(ServerDraw, BlocksWithEntriesErrorsAndTheKeyWarning) {
   EXPECT_TRUE(colours.contains(rgb(kPlatformBadgeColour)));
 
   // With a key the warning goes; the other server's error stays.
-  app->config().trusted_keys = {std::string(64, '0')};
+  app->services().config.trusted_keys = {std::string(64, '0')};
   const auto with_key = frame(*app);
   EXPECT_FALSE(with_key.contains(rgb(kWarningColour)));
   EXPECT_TRUE(with_key.contains(rgb(kNoticeErrorColour)));

@@ -24,7 +24,7 @@ class SettingsDraw : public ::testing::Test {
     app_ = std::make_unique<App>(context);
     EXPECT_TRUE(test::wait_until([&] {
       app_->begin_frame();
-      return !app_->scan_running();
+      return !app_->library().scan_running();
     }));
   }
 
@@ -38,7 +38,7 @@ class SettingsDraw : public ::testing::Test {
 };
 
 TEST_F(SettingsDraw, FullSettingsDraw) {
-  Config& live = app_->config();
+  Config& live = app_->services().config;
   live.library_dirs = {"/home/anna/Projekte", "/mnt/spiele/Größere Sammlung mit einem recht langen Namen"};
   live.servers = {"https://updates.example.invalid/ludorin/", "/srv/ludorin-server", "\\\\NAS\\Freigabe\\Ludorin"};
   live.trusted_keys = {"3b6a27bcceb6a42d62a3a8d02a6f0d73653215771de243a63ac048a18b59da29",
@@ -48,34 +48,34 @@ TEST_F(SettingsDraw, FullSettingsDraw) {
   live.proton_path = "GE-Proton9-20";
   live.speed_limit_kib = 2048;
   live.stale_release_days = 30;
-  app_->discard_settings();
+  app_->settings().discard();
   app_->select_tab(Tab::Settings);
-  app_->settings_form().new_key = "nicht hexadezimal";  // its button drawn disabled
+  app_->settings().form().new_key = "nicht hexadezimal";  // its button drawn disabled
   app_->notify_info("Einstellungen gespeichert");
   frame();  // lays the panels out
   EXPECT_GT(frame(), 0);
-  EXPECT_EQ(app_->settings_form().draft, live);  // drawing changes nothing
+  EXPECT_EQ(app_->settings().form().draft, live);  // drawing changes nothing
 
-  app_->config() = Config{};
-  app_->discard_settings();
+  app_->services().config = Config{};
+  app_->settings().discard();
   EXPECT_GT(frame(), 0);
 }
 
 // A stored value outside a field's range is shown as it is: drawing does not
 // clamp it into the working copy.
 TEST_F(SettingsDraw, OutOfRangeNumbersStayUntilChanged) {
-  app_->config().max_parallel_downloads = 0;
-  app_->config().scan_depth = 0;
-  app_->config().speed_limit_kib = 20'000'000;
-  app_->config().stale_release_days = 5000;
-  app_->discard_settings();
+  app_->services().config.max_parallel_downloads = 0;
+  app_->services().config.scan_depth = 0;
+  app_->services().config.speed_limit_kib = 20'000'000;
+  app_->services().config.stale_release_days = 5000;
+  app_->settings().discard();
   app_->select_tab(Tab::Settings);
   frame();
   frame();
-  EXPECT_EQ(app_->settings_form().draft.max_parallel_downloads, 0u);
-  EXPECT_EQ(app_->settings_form().draft.scan_depth, 0u);
-  EXPECT_EQ(app_->settings_form().draft.speed_limit_kib, 20'000'000u);
-  EXPECT_EQ(app_->settings_form().draft.stale_release_days, 5000u);
+  EXPECT_EQ(app_->settings().form().draft.max_parallel_downloads, 0u);
+  EXPECT_EQ(app_->settings().form().draft.scan_depth, 0u);
+  EXPECT_EQ(app_->settings().form().draft.speed_limit_kib, 20'000'000u);
+  EXPECT_EQ(app_->settings().form().draft.stale_release_days, 5000u);
 }
 
 }  // namespace
