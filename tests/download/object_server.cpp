@@ -33,13 +33,7 @@ void ObjectServer::open_gate() {
 }
 
 void ObjectServer::serve_connection(Socket s) {
-  std::string head;
-  char buf[4096];
-  while (head.find("\r\n\r\n") == std::string::npos) {
-    const long n = receive_some(s, buf, sizeof buf);
-    if (n <= 0) break;
-    head.append(buf, static_cast<std::size_t>(n));
-  }
+  const std::string head = receive_head(s);
   Request request;
   const std::size_t first_space = head.find(' ');
   if (first_space != std::string::npos)
@@ -61,7 +55,8 @@ void ObjectServer::serve_connection(Socket s) {
   handler_(request, reply);
   shut_down_sending(s);
   // The client's close, so that the last bytes are not lost to a reset.
-  while (receive_some(s, buf, sizeof buf) > 0) {
+  char rest[4096];
+  while (receive_some(s, rest, sizeof rest) > 0) {
   }
 }
 
@@ -74,12 +69,7 @@ bool ObjectServer::Reply::head(int status, long long content_length, std::string
 }
 
 bool ObjectServer::Reply::send(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const long n = send_some(socket_, bytes.data(), bytes.size());
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
+  return send_all(socket_, bytes);
 }
 
 void ObjectServer::Reply::hold() {

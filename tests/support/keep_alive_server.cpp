@@ -87,12 +87,7 @@ void KeepAliveServer::serve(Socket s) {
     }
     const std::optional<std::string> reply = reply_(target);
     if (!reply) continue;  // silent: the next recv() waits until the end
-    std::size_t sent = 0;
-    while (sent < reply->size()) {
-      const long n = send_some(s, reply->data() + sent, reply->size() - sent);
-      if (n <= 0) break;
-      sent += static_cast<std::size_t>(n);
-    }
+    send_all(s, *reply);
   }
   std::lock_guard lock(mutex_);
   if (!stopping_) ++closed_;

@@ -52,4 +52,24 @@ void LoopbackServer::serve(Socket connection) {
   close_socket(connection);
 }
 
+std::string receive_head(Socket s) {
+  std::string head;
+  char buf[4096];
+  while (head.find("\r\n\r\n") == std::string::npos) {
+    const long n = receive_some(s, buf, sizeof buf);
+    if (n <= 0) break;
+    head.append(buf, static_cast<std::size_t>(n));
+  }
+  return head;
+}
+
+bool send_all(Socket s, std::string_view data) {
+  while (!data.empty()) {
+    const long n = send_some(s, data.data(), data.size());
+    if (n <= 0) return false;
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
 }  // namespace ludorin::test

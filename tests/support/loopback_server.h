@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -48,5 +49,11 @@ class LoopbackServer {
   std::vector<std::thread> threads_;
   std::thread acceptor_;
 };
+
+// What arrives up to the blank line that ends a request's head (and any
+// bytes after it in the same read); less when the peer stops first.
+std::string receive_head(Socket s);
+// Sends all of `data`; false once the peer is gone.
+bool send_all(Socket s, std::string_view data);
 
 }  // namespace ludorin::test
