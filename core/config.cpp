@@ -95,23 +95,6 @@ bool read(const toml::node& node, std::vector<T>& out) {
   out = std::move(values);
   return true;
 }
-bool read(const toml::node& node, ManualEntry& out) {
-  const auto* table = node.as_table();
-  if (table == nullptr) return false;
-  bool has_id = false, has_name = false, has_exe = false;
-  for (const auto& [key, value] : *table) {
-    const std::string_view k = key.str();
-    bool ok = true;
-    if (k == "id") ok = has_id = read(value, out.id);
-    else if (k == "name") ok = has_name = read(value, out.name);
-    else if (k == "exe") ok = has_exe = read(value, out.exe);
-    else if (k == "args") ok = read(value, out.args);
-    else if (k == "is_game") ok = read(value, out.is_game);
-    if (!ok) return false;
-  }
-  return has_id && has_name && has_exe;
-}
-
 // --- writing ---------------------------------------------------------------
 
 // A TOML string that reads back to `s`: a literal string where that avoids
@@ -165,6 +148,19 @@ class Renderer {
     line(key, std::to_string(value));
   }
   void boolean(std::string_view key, bool value) { line(key, value ? "true" : "false"); }
+
+  // Each kind of value as its key's line (or lines).
+  void value(std::string_view key, const std::string& v) { string(key, v); }
+  void value(std::string_view key, const fs::path& v) { path(key, v); }
+  void value(std::string_view key, std::uint64_t v) { number(key, v); }
+  void value(std::string_view key, bool v) { boolean(key, v); }
+  void value(std::string_view key, LinuxRunner v) { string(key, linux_runner_name(v)); }
+  void value(std::string_view key, const std::vector<std::string>& v) {
+    array(key, v, [&](const std::string& s) { return quoted_string(s); });
+  }
+  void value(std::string_view key, const std::vector<fs::path>& v) {
+    array(key, v, [&](const fs::path& p) { return quoted_path(p); });
+  }
   template <class T, class Item>
   void array(std::string_view key, const std::vector<T>& values, Item item) {
     std::vector<std::string> parts;
@@ -206,6 +202,100 @@ class Renderer {
   }
 };
 
+// --- keys ------------------------------------------------------------------
+
+// One key of a table in the file, named once for both directions: `read`
+// fails on a value of the wrong type or range, `write` appends its line(s).
+template <class Record>
+struct TomlKey {
+  std::string_view name;
+  bool required;
+  bool (*read)(const toml::node& node, Record& record);
+  void (*write)(Renderer& r, std::string_view name, const Record& record);
+};
+
+template <auto member, class Record>
+bool read_member(const toml::node& node, Record& record) {
+  return read(node, record.*member);
+}
+template <auto member, class Record>
+void write_member(Renderer& r, std::string_view name, const Record& record) {
+  r.value(name, record.*member);
+}
+template <class MemberPointer>
+struct RecordOf;
+template <class Record, class Field>
+struct RecordOf<Field Record::*> {
+  using type = Record;
+};
+
+// A key that is its member, read and written as the member's kind.
+template <auto member, class Record = typename RecordOf<decltype(member)>::type>
+constexpr TomlKey<Record> plain(std::string_view name, bool required = false) {
+  return {name, required, read_member<member, Record>, write_member<member, Record>};
+}
+
+constexpr TomlKey<ManualEntry> kManualEntryKeys[] = {
+    plain<&ManualEntry::id>("id", true),
+    plain<&ManualEntry::name>("name", true),
+    plain<&ManualEntry::exe>("exe", true),
+    plain<&ManualEntry::args>("args"),
+    plain<&ManualEntry::is_game>("is_game"),
+};
+
+bool read(const toml::node& node, ManualEntry& out) {
+  const auto* table = node.as_table();
+  if (table == nullptr) return false;
+  bool seen[std::size(kManualEntryKeys)] = {};
+  for (const auto& [key, value] : *table) {
+    for (std::size_t i = 0; i < std::size(kManualEntryKeys); ++i) {
+      if (kManualEntryKeys[i].name != key.str()) continue;
+      if (!kManualEntryKeys[i].read(value, out)) return false;
+      seen[i] = true;
+    }
+  }
+  for (std::size_t i = 0; i < std::size(kManualEntryKeys); ++i)
+    if (kManualEntryKeys[i].required && !seen[i]) return false;
+  return true;
+}
+
+// An empty folder would install into the working directory.
+bool read_install_dir(const toml::node& node, Config& config) {
+  fs::path dir;
+  if (!read(node, dir)) return false;
+  if (!dir.empty()) config.install_dir = std::move(dir);
+  return true;
+}
+
+// The entries themselves are tables at the end of the file; in its place
+// stands only the empty list, so that the key is always there.
+void write_manual_entries_marker(Renderer& r, std::string_view name, const Config& c) {
+  if (c.manual_entries.empty()) r.text += std::string(name) + " = []\n";
+}
+
+// Written only when set: the warning is off by default.
+void write_stale_release_days(Renderer& r, std::string_view name, const Config& c) {
+  if (c.stale_release_days != 0) r.number(name, c.stale_release_days);
+}
+
+// The file's keys in the order they are written.
+constexpr TomlKey<Config> kConfigKeys[] = {
+    plain<&Config::library_dirs>("library_dirs"),
+    {"install_dir", false, read_install_dir, write_member<&Config::install_dir, Config>},
+    plain<&Config::speed_limit_kib>("speed_limit_kib"),
+    plain<&Config::max_parallel_downloads>("max_parallel_downloads"),
+    plain<&Config::check_updates_on_start>("check_updates_on_start"),
+    plain<&Config::auto_install_updates>("auto_install_updates"),
+    plain<&Config::keep_previous_version>("keep_previous_version"),
+    plain<&Config::linux_runner>("linux_runner"),
+    plain<&Config::proton_path>("proton_path"),
+    plain<&Config::servers>("servers"),
+    plain<&Config::trusted_keys>("trusted_keys"),
+    {"manual_entries", false, read_member<&Config::manual_entries, Config>, write_manual_entries_marker},
+    plain<&Config::scan_depth>("scan_depth"),
+    {"stale_release_days", false, read_member<&Config::stale_release_days, Config>, write_stale_release_days},
+};
+
 }  // namespace
 
 Config default_config(const fs::path& data_dir) {
@@ -227,28 +317,8 @@ Result<Config> parse_config(std::string_view text, const fs::path& data_dir) {
   Config config = default_config(data_dir);
   for (const auto& [key, value] : doc) {
     const std::string_view k = key.str();
-    bool ok = true;
-    if (k == "library_dirs") {
-      ok = read(value, config.library_dirs);
-    } else if (k == "install_dir") {
-      // An empty folder would install into the working directory.
-      fs::path dir;
-      ok = read(value, dir);
-      if (ok && !dir.empty()) config.install_dir = std::move(dir);
-    }
-    else if (k == "speed_limit_kib") ok = read(value, config.speed_limit_kib);
-    else if (k == "max_parallel_downloads") ok = read(value, config.max_parallel_downloads);
-    else if (k == "check_updates_on_start") ok = read(value, config.check_updates_on_start);
-    else if (k == "auto_install_updates") ok = read(value, config.auto_install_updates);
-    else if (k == "keep_previous_version") ok = read(value, config.keep_previous_version);
-    else if (k == "linux_runner") ok = read(value, config.linux_runner);
-    else if (k == "proton_path") ok = read(value, config.proton_path);
-    else if (k == "servers") ok = read(value, config.servers);
-    else if (k == "trusted_keys") ok = read(value, config.trusted_keys);
-    else if (k == "manual_entries") ok = read(value, config.manual_entries);
-    else if (k == "scan_depth") ok = read(value, config.scan_depth);
-    else if (k == "stale_release_days") ok = read(value, config.stale_release_days);
-    if (!ok) return fail(fmt::format("ungültiger Wert bei {}", k));
+    for (const TomlKey<Config>& known : kConfigKeys)
+      if (known.name == k && !known.read(value, config)) return fail(fmt::format("ungültiger Wert bei {}", k));
   }
   return config;
 }
@@ -268,29 +338,10 @@ Config load_config(const DataDir& dir) { return read_config(dir).value; }
 
 Result<std::string> render_config(const Config& c) {
   Renderer r;
-  r.array("library_dirs", c.library_dirs, [&](const fs::path& p) { return r.quoted_path(p); });
-  r.path("install_dir", c.install_dir);
-  r.number("speed_limit_kib", c.speed_limit_kib);
-  r.number("max_parallel_downloads", c.max_parallel_downloads);
-  r.boolean("check_updates_on_start", c.check_updates_on_start);
-  r.boolean("auto_install_updates", c.auto_install_updates);
-  r.boolean("keep_previous_version", c.keep_previous_version);
-  r.string("linux_runner", linux_runner_name(c.linux_runner));
-  r.string("proton_path", c.proton_path);
-  auto str = [&](const std::string& s) { return r.quoted_string(s); };
-  r.array("servers", c.servers, str);
-  r.array("trusted_keys", c.trusted_keys, str);
-  if (c.manual_entries.empty()) r.text += "manual_entries = []\n";
-  r.number("scan_depth", c.scan_depth);
-  // Written only when set: the warning is off by default.
-  if (c.stale_release_days != 0) r.number("stale_release_days", c.stale_release_days);
+  for (const TomlKey<Config>& key : kConfigKeys) key.write(r, key.name, c);
   for (const ManualEntry& e : c.manual_entries) {
     r.text += "\n[[manual_entries]]\n";
-    r.string("id", e.id);
-    r.string("name", e.name);
-    r.path("exe", e.exe);
-    r.array("args", e.args, str);
-    r.boolean("is_game", e.is_game);
+    for (const TomlKey<ManualEntry>& key : kManualEntryKeys) key.write(r, key.name, e);
   }
   if (r.error) return fail(*r.error);
   return r.text;

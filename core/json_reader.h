@@ -17,7 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -140,50 +140,74 @@ class ArrayReader : public Sink, public ArraySink {
 
 using StringArrayReader = ArrayReader<std::string, StringReader>;
 
-// An object read into the record T. The keys are listed once with whether
-// they are required; a listed key given twice is "duplicate field `{key}`",
-// a required one left out "missing field `{key}`", and other keys are
-// dropped. Keys left out keep the target's value, so T's defaults are the
-// defaults of the format.
-template <class T>
+// An object read into the record T by the reader Self. Each key is one
+// Field: its name, whether it is required, and the sink that reads its value
+// into its part of the record. A listed key given twice is "duplicate field
+// `{key}`", a required one left out "missing field `{key}`", and other keys
+// are dropped. Keys left out keep the target's value, so T's defaults are
+// the defaults of the format.
+//
+//   class PlayStatsReader final : public json::RecordReader<PlayStats, PlayStatsReader> {
+//    public:
+//     PlayStatsReader() : RecordReader("struct PlayStats", fields()) {}
+//    private:
+//     static Fields fields() {
+//       static constexpr Field kFields[] = {
+//           {"seconds", true, bind<&PlayStatsReader::number_, &PlayStats::seconds>},
+//           ...
+//       };
+//       return kFields;
+//     }
+//     json::U64Reader number_;
+//   };
+//
+// A key whose value needs more than `into` on a member binds a lambda:
+// {"transferred", false, [](Self& s, T& r) -> json::Sink& { return ...; }}.
+template <class T, class Self>
 class RecordReader : public Sink, public ObjectSink {
  public:
-  struct Key {
+  struct Field {
     std::string_view name;
     bool required;
+    Sink& (*bind)(Self& reader, T& target);
   };
+  using Fields = std::span<const Field>;
 
   RecordReader& into(T& target) { target_ = &target; return *this; }
   std::string_view expected() const override { return expected_; }
   ObjectSink* object() override {
-    seen_.assign(keys_.size(), false);
+    seen_.assign(fields_.size(), false);
     return this;
   }
   Result<Sink*> member(std::string_view key) override {
-    for (std::size_t i = 0; i < keys_.size(); ++i) {
-      if (keys_[i].name != key) continue;
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+      if (fields_[i].name != key) continue;
       if (seen_[i]) return fail(duplicate_field(key));
       seen_[i] = true;
-      return &field(i, *target_);
+      return &fields_[i].bind(static_cast<Self&>(*this), *target_);
     }
     return nullptr;
   }
   Status end() override {
-    for (std::size_t i = 0; i < keys_.size(); ++i)
-      if (keys_[i].required && !seen_[i]) return fail(missing_field(keys_[i].name));
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+      if (fields_[i].required && !seen_[i]) return fail(missing_field(fields_[i].name));
     return {};
   }
 
  protected:
-  RecordReader(std::string_view expected, std::initializer_list<Key> keys) : expected_(expected), keys_(keys) {}
-  // The sink for the value of keys[index], writing into its part of `target`.
-  virtual Sink& field(std::size_t index, T& target) = 0;
+  RecordReader(std::string_view expected, Fields fields) : expected_(expected), fields_(fields) {}
+  // The usual binding: the reader's sink `sink` writes into the record's
+  // member `member`.
+  template <auto sink, auto member>
+  static Sink& bind(Self& reader, T& target) {
+    return (reader.*sink).into(target.*member);
+  }
   // The record being read, for checks across its fields in end().
   T& target() const { return *target_; }
 
  private:
   std::string_view expected_;
-  std::vector<Key> keys_;
+  Fields fields_;
   std::vector<bool> seen_;
   T* target_ = nullptr;
 };

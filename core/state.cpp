@@ -36,18 +36,19 @@ void append_history(State& state, DownloadRecord record) {
 
 namespace {
 
-class PlayStatsReader final : public json::RecordReader<PlayStats> {
+class PlayStatsReader final : public json::RecordReader<PlayStats, PlayStatsReader> {
  public:
-  PlayStatsReader()
-      : RecordReader("struct PlayStats", {{"seconds", true}, {"last_played", true}, {"launches", true}}) {}
+  PlayStatsReader() : RecordReader("struct PlayStats", fields()) {}
 
  private:
-  json::Sink& field(std::size_t index, PlayStats& stats) override {
-    switch (index) {
-      case 0: return number_.into(stats.seconds);
-      case 1: return number_.into(stats.last_played);
-      default: return number_.into(stats.launches);
-    }
+  static Fields fields() {
+    using S = PlayStatsReader;
+    static constexpr Field kFields[] = {
+        {"seconds", true, bind<&S::number_, &PlayStats::seconds>},
+        {"last_played", true, bind<&S::number_, &PlayStats::last_played>},
+        {"launches", true, bind<&S::number_, &PlayStats::launches>},
+    };
+    return kFields;
   }
   json::U64Reader number_;
 };
@@ -72,28 +73,24 @@ class PlayReader final : public json::Sink, public json::ObjectSink {
   PlayStatsReader stats_;
 };
 
-class DownloadRecordReader final : public json::RecordReader<DownloadRecord> {
+class DownloadRecordReader final : public json::RecordReader<DownloadRecord, DownloadRecordReader> {
  public:
-  DownloadRecordReader()
-      : RecordReader("struct DownloadRecord", {{"name", true},
-                                               {"bytes", true},
-                                               {"seconds", true},
-                                               {"finished_at", true},
-                                               {"ok", true},
-                                               {"transferred", false},
-                                               {"cancelled", false}}) {}
+  DownloadRecordReader() : RecordReader("struct DownloadRecord", fields()) {}
 
  private:
-  json::Sink& field(std::size_t index, DownloadRecord& record) override {
-    switch (index) {
-      case 0: return name_.into(record.name);
-      case 1: return number_.into(record.bytes);
-      case 2: return seconds_.into(record.seconds);
-      case 3: return number_.into(record.finished_at);
-      case 4: return ok_.into(record.ok);
-      case 5: return number_.into(record.transferred.emplace(0));
-      default: return ok_.into(record.cancelled);
-    }
+  static Fields fields() {
+    using S = DownloadRecordReader;
+    using R = DownloadRecord;
+    static constexpr Field kFields[] = {
+        {"name", true, bind<&S::name_, &R::name>},
+        {"bytes", true, bind<&S::number_, &R::bytes>},
+        {"seconds", true, bind<&S::seconds_, &R::seconds>},
+        {"finished_at", true, bind<&S::number_, &R::finished_at>},
+        {"ok", true, bind<&S::ok_, &R::ok>},
+        {"transferred", false, [](S& s, R& r) -> json::Sink& { return s.number_.into(r.transferred.emplace(0)); }},
+        {"cancelled", false, bind<&S::ok_, &R::cancelled>},
+    };
+    return kFields;
   }
   json::StringReader name_;
   json::U64Reader number_;
@@ -101,20 +98,20 @@ class DownloadRecordReader final : public json::RecordReader<DownloadRecord> {
   json::BoolReader ok_;
 };
 
-class StateReader final : public json::RecordReader<State> {
+class StateReader final : public json::RecordReader<State, StateReader> {
  public:
-  StateReader()
-      : RecordReader("struct State",
-                     {{"play", false}, {"total_downloaded", false}, {"history", false}, {"counted_plays", false}}) {}
+  StateReader() : RecordReader("struct State", fields()) {}
 
  private:
-  json::Sink& field(std::size_t index, State& state) override {
-    switch (index) {
-      case 0: return play_.into(state.play);
-      case 1: return total_.into(state.total_downloaded);
-      case 2: return history_.into(state.history);
-      default: return counted_.into(state.counted_plays);
-    }
+  static Fields fields() {
+    using S = StateReader;
+    static constexpr Field kFields[] = {
+        {"play", false, bind<&S::play_, &State::play>},
+        {"total_downloaded", false, bind<&S::total_, &State::total_downloaded>},
+        {"history", false, bind<&S::history_, &State::history>},
+        {"counted_plays", false, bind<&S::counted_, &State::counted_plays>},
+    };
+    return kFields;
   }
   PlayReader play_;
   json::StringArrayReader counted_;

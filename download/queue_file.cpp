@@ -46,42 +46,43 @@ class QueuedStateReader final : public json::Sink {
   QueuedState* target_ = nullptr;
 };
 
-class QueuedJobReader final : public json::RecordReader<QueuedJob> {
+class QueuedJobReader final : public json::RecordReader<QueuedJob, QueuedJobReader> {
  public:
-  QueuedJobReader()
-      : RecordReader("struct QueuedJob", {{"id", true},
-                                          {"name", true},
-                                          {"version", true},
-                                          {"server", true},
-                                          {"install_dir", true},
-                                          {"keep_previous", true},
-                                          {"state", true},
-                                          {"error", false}}) {}
+  QueuedJobReader() : RecordReader("struct QueuedJob", fields()) {}
 
  private:
-  json::Sink& field(std::size_t index, QueuedJob& job) override {
-    switch (index) {
-      case 0: return text_.into(job.id);
-      case 1: return text_.into(job.name);
-      case 2: return text_.into(job.version);
-      case 3: return text_.into(job.server);
-      case 4: return text_.into(job.install_dir);
-      case 5: return flag_.into(job.keep_previous);
-      case 6: return state_.into(job.state);
-      default: return text_.into(job.error);
-    }
+  static Fields fields() {
+    using S = QueuedJobReader;
+    using J = QueuedJob;
+    static constexpr Field kFields[] = {
+        {"id", true, bind<&S::text_, &J::id>},
+        {"name", true, bind<&S::text_, &J::name>},
+        {"version", true, bind<&S::text_, &J::version>},
+        {"server", true, bind<&S::text_, &J::server>},
+        {"install_dir", true, bind<&S::text_, &J::install_dir>},
+        {"keep_previous", true, bind<&S::flag_, &J::keep_previous>},
+        {"state", true, bind<&S::state_, &J::state>},
+        {"error", false, bind<&S::text_, &J::error>},
+    };
+    return kFields;
   }
   json::StringReader text_;
   json::BoolReader flag_;
   QueuedStateReader state_;
 };
 
-class QueueReader final : public json::RecordReader<std::vector<QueuedJob>> {
+class QueueReader final : public json::RecordReader<std::vector<QueuedJob>, QueueReader> {
  public:
-  QueueReader() : RecordReader("struct Queue", {{"jobs", true}}) {}
+  QueueReader() : RecordReader("struct Queue", fields()) {}
 
  private:
-  json::Sink& field(std::size_t, std::vector<QueuedJob>& jobs) override { return jobs_.into(jobs); }
+  // The file is one object around the list.
+  static Fields fields() {
+    static constexpr Field kFields[] = {
+        {"jobs", true, [](QueueReader& s, std::vector<QueuedJob>& jobs) -> json::Sink& { return s.jobs_.into(jobs); }},
+    };
+    return kFields;
+  }
   json::ArrayReader<QueuedJob, QueuedJobReader> jobs_;
 };
 

@@ -15,18 +15,19 @@ fs::path installed_index_path(const fs::path& version_folder) {
 
 namespace {
 
-class InstalledIndexReader final : public json::RecordReader<InstalledIndex> {
+class InstalledIndexReader final : public json::RecordReader<InstalledIndex, InstalledIndexReader> {
  public:
-  InstalledIndexReader()
-      : RecordReader("struct InstalledIndex", {{"version", true}, {"platform", true}, {"build", true}}) {}
+  InstalledIndexReader() : RecordReader("struct InstalledIndex", fields()) {}
 
  private:
-  json::Sink& field(std::size_t index, InstalledIndex& target) override {
-    switch (index) {
-      case 0: return text_.into(target.version);
-      case 1: return text_.into(target.platform);
-      default: return build_.into(target.build);
-    }
+  static Fields fields() {
+    using S = InstalledIndexReader;
+    static constexpr Field kFields[] = {
+        {"version", true, bind<&S::text_, &InstalledIndex::version>},
+        {"platform", true, bind<&S::text_, &InstalledIndex::platform>},
+        {"build", true, bind<&S::build_, &InstalledIndex::build>},
+    };
+    return kFields;
   }
   json::StringReader text_;
   PlatformBuildReader build_;

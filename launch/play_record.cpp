@@ -11,14 +11,19 @@ namespace ludorin {
 
 namespace {
 
-class IdentityReader final : public json::RecordReader<platform::ProcessIdentity> {
+class IdentityReader final : public json::RecordReader<platform::ProcessIdentity, IdentityReader> {
  public:
-  IdentityReader() : RecordReader("struct ProcessIdentity", {{"pid", true}, {"started", true}}) {}
+  IdentityReader() : RecordReader("struct ProcessIdentity", fields()) {}
 
  private:
-  json::Sink& field(std::size_t index, platform::ProcessIdentity& identity) override {
-    if (index == 0) return pid_.into(identity.pid);
-    return number_.into(identity.started);
+  static Fields fields() {
+    using S = IdentityReader;
+    using I = platform::ProcessIdentity;
+    static constexpr Field kFields[] = {
+        {"pid", true, bind<&S::pid_, &I::pid>},
+        {"started", true, bind<&S::number_, &I::started>},
+    };
+    return kFields;
   }
   class PidReader final : public json::U64Reader {
    public:
@@ -42,26 +47,23 @@ class IdentityReader final : public json::RecordReader<platform::ProcessIdentity
   json::U64Reader number_;
 };
 
-class PlayRecordReader final : public json::RecordReader<PlayRecord> {
+class PlayRecordReader final : public json::RecordReader<PlayRecord, PlayRecordReader> {
  public:
-  PlayRecordReader()
-      : RecordReader("struct PlayRecord", {{"id", true},
-                                           {"watcher", true},
-                                           {"started_at", true},
-                                           {"seconds", true},
-                                           {"seen_at", true},
-                                           {"ended", true}}) {}
+  PlayRecordReader() : RecordReader("struct PlayRecord", fields()) {}
 
  private:
-  json::Sink& field(std::size_t index, PlayRecord& record) override {
-    switch (index) {
-      case 0: return id_.into(record.id);
-      case 1: return watcher_.into(record.watcher);
-      case 2: return number_.into(record.started_at);
-      case 3: return number_.into(record.seconds);
-      case 4: return number_.into(record.seen_at);
-      default: return ended_.into(record.ended);
-    }
+  static Fields fields() {
+    using S = PlayRecordReader;
+    using R = PlayRecord;
+    static constexpr Field kFields[] = {
+        {"id", true, bind<&S::id_, &R::id>},
+        {"watcher", true, bind<&S::watcher_, &R::watcher>},
+        {"started_at", true, bind<&S::number_, &R::started_at>},
+        {"seconds", true, bind<&S::number_, &R::seconds>},
+        {"seen_at", true, bind<&S::number_, &R::seen_at>},
+        {"ended", true, bind<&S::ended_, &R::ended>},
+    };
+    return kFields;
   }
   json::StringReader id_;
   IdentityReader watcher_;

@@ -16,11 +16,6 @@ class AppendFile {
   // Errors carry the system's description only.
   static Result<AppendFile> open(const std::filesystem::path& path);
 
-  AppendFile(AppendFile&& other) noexcept;
-  AppendFile& operator=(AppendFile&&) = delete;
-  AppendFile(const AppendFile&) = delete;
-  // Closes without syncing.
-  ~AppendFile();
 
   Status write(std::string_view bytes);
   // Asks the system to start writing what was written so far to the disk,
@@ -29,7 +24,7 @@ class AppendFile {
 
  private:
   explicit AppendFile(NativeHandle handle) : handle_(handle) {}
-  NativeHandle handle_;
+  OwnedHandle handle_;  // closed without syncing
 };
 
 }  // namespace ludorin::platform

@@ -33,11 +33,6 @@ class DirHandle {
   // Links are followed, on the way and at the folder itself.
   static Result<DirHandle> open(const std::filesystem::path& path);
 
-  DirHandle(DirHandle&& other) noexcept;
-  DirHandle& operator=(DirHandle&& other) noexcept;
-  DirHandle(const DirHandle&) = delete;
-  DirHandle& operator=(const DirHandle&) = delete;
-  ~DirHandle();
 
   // A folder directly inside this one; a link, even to a folder, is refused.
   Result<DirHandle> open_child(std::string_view name) const;
@@ -57,8 +52,8 @@ class DirHandle {
  private:
   DirHandle(NativeHandle handle, std::filesystem::path path)
       : handle_(handle), path_(std::move(path)) {}
-  NativeHandle handle_ = kNoHandle;  // Linux only
-  std::filesystem::path path_;       // Windows only
+  OwnedHandle handle_;          // Linux only
+  std::filesystem::path path_;  // Windows only
 };
 
 }  // namespace ludorin::platform

@@ -21,16 +21,12 @@ class FileLock {
   // it. For short read-modify-write turns that every holder keeps brief.
   static Result<FileLock> lock(const std::filesystem::path& path);
 
-  FileLock(FileLock&& other) noexcept;
-  FileLock& operator=(FileLock&&) = delete;
-  FileLock(const FileLock&) = delete;
-  // Releases the lock; the file stays.
-  ~FileLock();
 
  private:
   explicit FileLock(NativeHandle handle) : handle_(handle) {}
   static Result<std::optional<FileLock>> take(const std::filesystem::path& path, bool wait);
-  NativeHandle handle_;
+  // Closing it releases the lock; the file stays.
+  OwnedHandle handle_;
 };
 
 }  // namespace ludorin::platform

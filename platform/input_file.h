@@ -25,10 +25,6 @@ class InputFile {
   // read, never what a link in it leads to.
   static Result<InputFile> open_below(const std::filesystem::path& folder, const std::filesystem::path& relative);
 
-  InputFile(InputFile&& other) noexcept;
-  InputFile& operator=(InputFile&&) = delete;
-  InputFile(const InputFile&) = delete;
-  ~InputFile();
 
   // The permission bits (Windows: 0666, it has no modes).
   unsigned permissions() const;
@@ -39,7 +35,7 @@ class InputFile {
 
  private:
   explicit InputFile(NativeHandle handle) : handle_(handle) {}
-  NativeHandle handle_;
+  OwnedHandle handle_;
 };
 
 }  // namespace ludorin::platform

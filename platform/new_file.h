@@ -20,11 +20,6 @@ class NewFile {
   static Result<NewFile> create_unique(const std::filesystem::path& folder, std::string_view prefix,
                                        unsigned mode);
 
-  NewFile(NewFile&& other) noexcept;
-  NewFile& operator=(NewFile&&) = delete;
-  NewFile(const NewFile&) = delete;
-  // Closes without syncing; the file stays.
-  ~NewFile();
 
   const std::filesystem::path& path() const { return path_; }
   Status write(std::string_view bytes);
@@ -33,7 +28,7 @@ class NewFile {
 
  private:
   NewFile(NativeHandle handle, std::filesystem::path path) : handle_(handle), path_(std::move(path)) {}
-  NativeHandle handle_;
+  OwnedHandle handle_;  // closed without syncing when the file goes; it stays
   std::filesystem::path path_;
 };
 

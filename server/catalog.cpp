@@ -7,38 +7,38 @@ namespace ludorin {
 
 namespace {
 
-class CatalogEntryReader final : public json::RecordReader<CatalogEntry> {
+class CatalogEntryReader final : public json::RecordReader<CatalogEntry, CatalogEntryReader> {
  public:
-  CatalogEntryReader()
-      : RecordReader("struct CatalogEntry", {{"id", true},
-                                             {"name", true},
-                                             {"version", true},
-                                             {"kind", false},
-                                             {"description", false},
-                                             {"platforms", false}}) {}
+  CatalogEntryReader() : RecordReader("struct CatalogEntry", fields()) {}
 
  private:
-  json::Sink& field(std::size_t index, CatalogEntry& e) override {
-    switch (index) {
-      case 0: return text_.into(e.id);
-      case 1: return text_.into(e.name);
-      case 2: return text_.into(e.version);
-      case 3: return kind_.into(e.kind);
-      case 4: return text_.into(e.description);
-      default: return platforms_.into(e.platforms);
-    }
+  static Fields fields() {
+    using S = CatalogEntryReader;
+    using E = CatalogEntry;
+    static constexpr Field kFields[] = {
+        {"id", true, bind<&S::text_, &E::id>},
+        {"name", true, bind<&S::text_, &E::name>},
+        {"version", true, bind<&S::text_, &E::version>},
+        {"kind", false, bind<&S::kind_, &E::kind>},
+        {"description", false, bind<&S::text_, &E::description>},
+        {"platforms", false, bind<&S::platforms_, &E::platforms>},
+    };
+    return kFields;
   }
   json::StringReader text_;
   EntryKindReader kind_;
   json::StringArrayReader platforms_;
 };
 
-class CatalogReader final : public json::RecordReader<Catalog> {
+class CatalogReader final : public json::RecordReader<Catalog, CatalogReader> {
  public:
-  CatalogReader() : RecordReader("struct Catalog", {{"games", true}}) {}
+  CatalogReader() : RecordReader("struct Catalog", fields()) {}
 
  private:
-  json::Sink& field(std::size_t, Catalog& catalog) override { return games_.into(catalog.games); }
+  static Fields fields() {
+    static constexpr Field kFields[] = {{"games", true, bind<&CatalogReader::games_, &Catalog::games>}};
+    return kFields;
+  }
   json::ArrayReader<CatalogEntry, CatalogEntryReader> games_;
 };
 

@@ -4,10 +4,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cstdlib>
-#include <deque>
 #include <exception>
 #include <mutex>
 #include <new>
@@ -15,6 +13,7 @@
 
 #include "core/text.h"
 #include "platform/env.h"
+#include "server/http_pool.h"
 
 namespace ludorin {
 
@@ -334,148 +333,6 @@ ProxySettings proxy_settings_from_environment() {
   return settings;
 }
 
-// TLS sessions and DNS answers are shared by every request through a share
-// handle. Connections are not: libcurl does not support one connection cache
-// used by concurrent threads. Instead each easy handle keeps its own idle
-// connection, and finished handles wait in a pool for the next request to
-// the same origin, so a worker fetching file after file from one server
-// reuses its connection.
-struct HttpClient::Shared {
-  static constexpr std::size_t kMaxIdle = 10;
-  static constexpr std::size_t kMaxIdlePerOrigin = 3;
-
-  struct Idle {
-    CURL* handle;
-    std::string origin;
-    std::chrono::steady_clock::time_point since;
-  };
-
-  const Clock& clock;
-  const std::chrono::seconds idle_timeout;
-  CURLSH* share = nullptr;
-  std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
-  std::mutex pool_mutex;
-  std::deque<Idle> pool;  // oldest first
-
-  Shared(const Clock& clock, std::chrono::seconds idle_timeout) : clock(clock), idle_timeout(idle_timeout) {
-    share = curl_share_init();
-    curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &lock);
-    curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &unlock);
-    curl_share_setopt(share, CURLSHOPT_USERDATA, this);
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-  }
-  ~Shared() {
-    for (const Idle& idle : pool) curl_easy_cleanup(idle.handle);
-    curl_share_cleanup(share);
-  }
-
-  // The newest idle handle for that origin, or a fresh one.
-  CURL* acquire(const std::string& origin) {
-    std::vector<CURL*> closing;
-    CURL* found = nullptr;
-    {
-      std::lock_guard<std::mutex> guard(pool_mutex);
-      take_expired(closing);
-      const auto it = std::find_if(pool.rbegin(), pool.rend(), [&](const Idle& i) { return i.origin == origin; });
-      if (it != pool.rend()) {
-        found = it->handle;
-        pool.erase(std::next(it).base());
-      }
-    }
-    close(closing);
-    return found != nullptr ? found : curl_easy_init();
-  }
-
-  // Options are cleared; the handle's idle connection stays for reuse
-  // unless that would exceed a limit, in which case the oldest goes.
-  void release(CURL* h, std::string origin) {
-    curl_easy_reset(h);
-    std::vector<CURL*> closing;
-    {
-      std::lock_guard<std::mutex> guard(pool_mutex);
-      take_expired(closing);
-      pool.push_back(Idle{h, std::move(origin), clock.mono()});
-      const std::string& key = pool.back().origin;
-      std::size_t same = std::count_if(pool.begin(), pool.end(), [&](const Idle& i) { return i.origin == key; });
-      for (auto it = pool.begin(); same > kMaxIdlePerOrigin;) {
-        if (it->origin != key) {
-          ++it;
-          continue;
-        }
-        closing.push_back(it->handle);
-        it = pool.erase(it);
-        --same;
-      }
-      while (pool.size() > kMaxIdle) {
-        closing.push_back(pool.front().handle);
-        pool.pop_front();
-      }
-    }
-    close(closing);
-  }
-
-  void take_expired(std::vector<CURL*>& closing) {
-    const auto now = clock.mono();
-    while (!pool.empty() && now - pool.front().since >= idle_timeout) {
-      closing.push_back(pool.front().handle);
-      pool.pop_front();
-    }
-  }
-  // Outside the pool's lock: closing a TLS connection sends its goodbye.
-  static void close(const std::vector<CURL*>& handles) {
-    for (CURL* h : handles) curl_easy_cleanup(h);
-  }
-
-  static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
-    static_cast<Shared*>(user)->locks[data].lock();
-  }
-  static void unlock(CURL*, curl_lock_data data, void* user) {
-    static_cast<Shared*>(user)->locks[data].unlock();
-  }
-};
-
-namespace {
-
-// One request's easy handle, taken from the pool and given back afterwards
-// under the origin its connection ended at (the last redirect's). A handle
-// whose transfer failed is closed instead.
-class PooledHandle {
- public:
-  PooledHandle(HttpClient::Shared& shared, const std::string& origin)
-      : shared_(shared), handle(shared.acquire(origin)) {}
-  ~PooledHandle() {
-    if (handle != nullptr) {  // resets before the header list goes
-      if (keep_) shared_.release(handle, std::move(origin_));
-      else curl_easy_cleanup(handle);
-    }
-    curl_slist_free_all(headers);
-  }
-  PooledHandle(const PooledHandle&) = delete;
-  PooledHandle& operator=(const PooledHandle&) = delete;
-
-  void keep_connection() {
-    char* effective = nullptr;
-    curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &effective);
-    if (effective == nullptr) return;
-    auto origin = web_origin(effective);
-    if (!origin) return;
-    origin_ = std::move(*origin);
-    keep_ = true;
-  }
-
- private:
-  HttpClient::Shared& shared_;
-  bool keep_ = false;
-  std::string origin_;
-
- public:
-  CURL* const handle;
-  curl_slist* headers = nullptr;
-};
-
-}  // namespace
-
 bool is_stall_error(const Error& error) {
   return !error.chain().empty() && error.chain().back().starts_with(kStallCause);
 }
@@ -499,7 +356,7 @@ std::string timeout_text(std::chrono::milliseconds limit) {
 
 HttpClient::HttpClient(HttpClientOptions options) : options_(std::move(options)) {
   global_init_once();
-  shared_ = std::make_unique<Shared>(options_.clock != nullptr ? *options_.clock : system_clock(),
+  pool_ = std::make_unique<HttpPool>(options_.clock != nullptr ? *options_.clock : system_clock(),
                                      options_.idle_timeout);
 }
 
@@ -517,46 +374,50 @@ Result<HttpResponse> HttpClient::get(const std::string& url, const HttpHeaders& 
   }
 }
 
-Result<HttpResponse> HttpClient::perform(const std::string& url, const HttpHeaders& request_headers,
-                                         const BodySink& body, const HeadHandler& head,
-                                         const HttpRequestControl& control) {
-  // Only well-formed web addresses are fetched; curl would otherwise repair
-  // some and speak whatever scheme the text names.
-  auto origin = web_origin(url);
-  if (!origin) return fail(url, Error("bad uri: " + origin.error().message()));
+namespace {
 
-  PooledHandle easy(*shared_, *origin);
-  if (easy.handle == nullptr) return fail(url, Error(std::string("io: out of memory")));
-  CURL* h = easy.handle;
-  char error_buffer[CURL_ERROR_SIZE] = {};
+// The request's own state before it starts, its limits set from the
+// client's options and the caller's control.
+Transfer start_transfer(const HttpClientOptions& options, const BodySink& body, const HeadHandler& head,
+                        const HttpRequestControl& control) {
   Transfer transfer;
   transfer.body = &body;
   transfer.head = &head;
   transfer.control = &control;
-  transfer.stall_timeout = options_.stall_timeout;
+  transfer.stall_timeout = options.stall_timeout;
   transfer.last_byte = transfer.window_start = std::chrono::steady_clock::now();
-  transfer.slow_window = options_.slow_window;
-  transfer.least_bytes_per_window = options_.least_bytes_per_second *
-                                    static_cast<std::uint64_t>(options_.slow_window.count()) / 1000;
+  transfer.slow_window = options.slow_window;
+  transfer.least_bytes_per_window = options.least_bytes_per_second *
+                                    static_cast<std::uint64_t>(options.slow_window.count()) / 1000;
   if (control.time_limit.count() > 0) transfer.deadline = transfer.last_byte + control.time_limit;
+  return transfer;
+}
 
+// Everything curl is told about one request: address, protocols, trusted
+// roots, proxy, connection reuse, time limits and where head and body go.
+// False when the header list cannot be built (out of memory).
+bool set_up(PooledHandle& easy, const HttpClientOptions& options, CURLSH* share, const std::string& url,
+            const HttpHeaders& request_headers, const HttpRequestControl& control, Transfer& transfer,
+            char* error_buffer) {
   for (const auto& [name, value] : request_headers) {
     curl_slist* extended = curl_slist_append(easy.headers, (name + ": " + value).c_str());
-    if (extended == nullptr) return fail(url, Error(std::string("io: out of memory")));
+    if (extended == nullptr) return false;
     easy.headers = extended;
   }
 
+  CURL* h = easy.handle;
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
   // The name is part of what the server is asked for: "." and ".." stay.
   curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
-  curl_easy_setopt(h, CURLOPT_SHARE, shared_->share);
+  curl_easy_setopt(h, CURLOPT_SHARE, share);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
-  // Only the compiled-in roots count; the system store is never read.
+  // Only the compiled-in roots count; the system store is never read. curl
+  // copies the blob's description; the bytes stay where they are.
   curl_blob ca{const_cast<unsigned char*>(kCaBundle), kCaBundleSize, CURL_BLOB_NOCOPY};
   curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &ca);
   curl_easy_setopt(h, CURLOPT_CAINFO, nullptr);
@@ -568,14 +429,14 @@ Result<HttpResponse> HttpClient::perform(const std::string& url, const HttpHeade
   curl_easy_setopt(h, CURLOPT_PROXY_CAPATH, nullptr);
   // Set explicitly (also when empty) so curl's own reading of the
   // environment never applies.
-  curl_easy_setopt(h, CURLOPT_PROXY, options_.proxy.proxy.c_str());
-  curl_easy_setopt(h, CURLOPT_NOPROXY, options_.proxy.no_proxy.c_str());
+  curl_easy_setopt(h, CURLOPT_PROXY, options.proxy.proxy.c_str());
+  curl_easy_setopt(h, CURLOPT_NOPROXY, options.proxy.no_proxy.c_str());
   curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   // One idle connection per pooled handle; the pool closes it when it is
   // too old, and curl refuses to reuse it by then anyway.
   curl_easy_setopt(h, CURLOPT_MAXCONNECTS, 1L);
-  curl_easy_setopt(h, CURLOPT_MAXAGE_CONN, static_cast<long>(options_.idle_timeout.count()));
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_timeout.count()));
+  curl_easy_setopt(h, CURLOPT_MAXAGE_CONN, static_cast<long>(options.idle_timeout.count()));
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout.count()));
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &on_progress);
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
@@ -585,10 +446,25 @@ Result<HttpResponse> HttpClient::perform(const std::string& url, const HttpHeade
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
   if (control.max_piece > 0) curl_easy_setopt(h, CURLOPT_BUFFERSIZE, static_cast<long>(control.max_piece));
+  return true;
+}
 
-  const CURLcode rc = curl_easy_perform(h);
-  if (rc == CURLE_OK) easy.keep_connection();
-  if (transfer.exception) std::rethrow_exception(transfer.exception);
+// Back to the pool under the origin the connection ended at (the last
+// redirect's).
+void keep_connection(PooledHandle& easy) {
+  char* effective = nullptr;
+  curl_easy_getinfo(easy.handle, CURLINFO_EFFECTIVE_URL, &effective);
+  if (effective == nullptr) return;
+  auto origin = web_origin(effective);
+  if (!origin) return;
+  easy.keep_connection(std::move(*origin));
+}
+
+// What the finished request amounts to: the response, or the error whose
+// text says what went wrong (the rule in the header: the URL first unless
+// the head had arrived).
+Result<HttpResponse> outcome(const HttpClientOptions& options, CURLcode rc, Transfer& transfer, CURL* h,
+                             const std::string& url, const char* error_buffer, const HttpRequestControl& control) {
   // A failure before the final head names the URL, and the address a
   // redirect led to where that is where it failed; one in the body does not.
   auto failed = [&](std::string cause) {
@@ -607,10 +483,10 @@ Result<HttpResponse> HttpClient::perform(const std::string& url, const HttpHeade
     transfer.response.stopped = true;
     return std::move(transfer.response);
   }
-  if (transfer.stalled) return failed(std::string(kStallCause) + timeout_text(options_.stall_timeout));
+  if (transfer.stalled) return failed(std::string(kStallCause) + timeout_text(options.stall_timeout));
   if (transfer.too_slow)
-    return failed(fmt::format("{}{} for {}", kSlowCause, rate_text(options_.least_bytes_per_second),
-                              timeout_text(options_.slow_window)));
+    return failed(fmt::format("{}{} for {}", kSlowCause, rate_text(options.least_bytes_per_second),
+                              timeout_text(options.slow_window)));
   if (transfer.timed_out) return failed(std::string(kTimeLimitCause) + timeout_text(control.time_limit));
   if (is_oversized_header(rc, transfer.head_done))
     return failed(std::string("protocol: header too large (") +
@@ -625,6 +501,29 @@ Result<HttpResponse> HttpClient::perform(const std::string& url, const HttpHeade
       return fail(url, Error(fmt::format("http status: {}", transfer.response.status)));
   }
   return std::move(transfer.response);
+}
+
+}  // namespace
+
+Result<HttpResponse> HttpClient::perform(const std::string& url, const HttpHeaders& request_headers,
+                                         const BodySink& body, const HeadHandler& head,
+                                         const HttpRequestControl& control) {
+  // Only well-formed web addresses are fetched; curl would otherwise repair
+  // some and speak whatever scheme the text names.
+  auto origin = web_origin(url);
+  if (!origin) return fail(url, Error("bad uri: " + origin.error().message()));
+
+  PooledHandle easy(*pool_, *origin);
+  if (easy.handle == nullptr) return fail(url, Error(std::string("io: out of memory")));
+  char error_buffer[CURL_ERROR_SIZE] = {};
+  Transfer transfer = start_transfer(options_, body, head, control);
+  if (!set_up(easy, options_, pool_->share(), url, request_headers, control, transfer, error_buffer))
+    return fail(url, Error(std::string("io: out of memory")));
+
+  const CURLcode rc = curl_easy_perform(easy.handle);
+  if (rc == CURLE_OK) keep_connection(easy);
+  if (transfer.exception) std::rethrow_exception(transfer.exception);
+  return outcome(options_, rc, transfer, easy.handle, url, error_buffer, control);
 }
 
 HttpClient& shared_http_client() {

@@ -25,6 +25,8 @@
 
 namespace ludorin {
 
+class HttpPool;
+
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpResponse {
@@ -112,14 +114,12 @@ class HttpClient {
   // The least-rate rule as the messages show it: "unter 1 KiB/s seit 60 s".
   std::string slow_rule_text() const;
 
-  struct Shared;
-
  private:
   Result<HttpResponse> perform(const std::string& url, const HttpHeaders& request_headers,
                                const BodySink& body, const HeadHandler& head, const HttpRequestControl& control);
 
   HttpClientOptions options_;
-  std::unique_ptr<Shared> shared_;
+  std::unique_ptr<HttpPool> pool_;
 };
 
 // The error of a request that received nothing for the stall timeout.

@@ -44,11 +44,9 @@ class TooManyChunks final : public json::Sink, public json::ObjectSink {
   Status end() override { return fail(message()); }
 };
 
-class ChunkParamsReader final : public json::RecordReader<ChunkParams> {
+class ChunkParamsReader final : public json::RecordReader<ChunkParams, ChunkParamsReader> {
  public:
-  ChunkParamsReader()
-      : RecordReader("struct ChunkParams",
-                     {{"method", true}, {"min_size", true}, {"avg_size", true}, {"max_size", true}}) {}
+  ChunkParamsReader() : RecordReader("struct ChunkParams", fields()) {}
   // Sizes a reader can cut by without unbounded memory.
   Status end() override {
     if (auto keys = RecordReader::end(); !keys) return keys;
@@ -62,13 +60,15 @@ class ChunkParamsReader final : public json::RecordReader<ChunkParams> {
   }
 
  private:
-  json::Sink& field(std::size_t index, ChunkParams& p) override {
-    switch (index) {
-      case 0: return text_.into(p.method);
-      case 1: return size_.into(p.min_size);
-      case 2: return size_.into(p.avg_size);
-      default: return size_.into(p.max_size);
-    }
+  static Fields fields() {
+    using S = ChunkParamsReader;
+    static constexpr Field kFields[] = {
+        {"method", true, bind<&S::text_, &ChunkParams::method>},
+        {"min_size", true, bind<&S::size_, &ChunkParams::min_size>},
+        {"avg_size", true, bind<&S::size_, &ChunkParams::avg_size>},
+        {"max_size", true, bind<&S::size_, &ChunkParams::max_size>},
+    };
+    return kFields;
   }
   json::StringReader text_;
   json::U64Reader size_;
@@ -88,32 +88,25 @@ class ChunkingReader final : public json::Sink {
   ChunkParamsReader params_;
 };
 
-class ReleaseReader final : public json::RecordReader<Release> {
+class ReleaseReader final : public json::RecordReader<Release, ReleaseReader> {
  public:
-  ReleaseReader()
-      : RecordReader("struct Release", {{"id", true},
-                                        {"name", true},
-                                        {"version", true},
-                                        {"kind", false},
-                                        {"notes", false},
-                                        {"description", false},
-                                        {"published_at", false},
-                                        {"platforms", true},
-                                        {"chunking", false}}) {}
+  ReleaseReader() : RecordReader("struct Release", fields()) {}
 
  private:
-  json::Sink& field(std::size_t index, Release& r) override {
-    switch (index) {
-      case 0: return text_.into(r.id);
-      case 1: return text_.into(r.name);
-      case 2: return text_.into(r.version);
-      case 3: return kind_.into(r.kind);
-      case 4: return text_.into(r.notes);
-      case 5: return text_.into(r.description);
-      case 6: return published_at_.into(r.published_at);
-      case 7: return platforms_.into(r.platforms);
-      default: return chunking_.into(r.chunking);
-    }
+  static Fields fields() {
+    using S = ReleaseReader;
+    static constexpr Field kFields[] = {
+        {"id", true, bind<&S::text_, &Release::id>},
+        {"name", true, bind<&S::text_, &Release::name>},
+        {"version", true, bind<&S::text_, &Release::version>},
+        {"kind", false, bind<&S::kind_, &Release::kind>},
+        {"notes", false, bind<&S::text_, &Release::notes>},
+        {"description", false, bind<&S::text_, &Release::description>},
+        {"published_at", false, bind<&S::published_at_, &Release::published_at>},
+        {"platforms", true, bind<&S::platforms_, &Release::platforms>},
+        {"chunking", false, bind<&S::chunking_, &Release::chunking>},
+    };
+    return kFields;
   }
   json::StringReader text_;
   EntryKindReader kind_;
@@ -124,11 +117,14 @@ class ReleaseReader final : public json::RecordReader<Release> {
 
 }  // namespace
 
-ChunkReader::ChunkReader() : RecordReader("struct Chunk", {{"sha256", true}, {"size", true}}) {}
+ChunkReader::ChunkReader() : RecordReader("struct Chunk", fields()) {}
 
-json::Sink& ChunkReader::field(std::size_t index, Chunk& chunk) {
-  if (index == 0) return text_.into(chunk.sha256);
-  return size_.into(chunk.size);
+ChunkReader::Fields ChunkReader::fields() {
+  static constexpr Field kFields[] = {
+      {"sha256", true, bind<&ChunkReader::text_, &Chunk::sha256>},
+      {"size", true, bind<&ChunkReader::size_, &Chunk::size>},
+  };
+  return kFields;
 }
 
 Status ChunkReader::end() {
@@ -146,16 +142,17 @@ json::Sink* ChunkListReader::item() {
   return &chunk_.into(target_->emplace_back());
 }
 
-FileEntryReader::FileEntryReader()
-    : RecordReader("struct FileEntry", {{"path", true}, {"size", true}, {"sha256", true}, {"chunks", false}}) {}
+FileEntryReader::FileEntryReader() : RecordReader("struct FileEntry", fields()) {}
 
-json::Sink& FileEntryReader::field(std::size_t index, FileEntry& file) {
-  switch (index) {
-    case 0: return text_.into(file.path);
-    case 1: return size_.into(file.size);
-    case 2: return text_.into(file.sha256);
-    default: return chunks_.into(file.chunks);
-  }
+FileEntryReader::Fields FileEntryReader::fields() {
+  using S = FileEntryReader;
+  static constexpr Field kFields[] = {
+      {"path", true, bind<&S::text_, &FileEntry::path>},
+      {"size", true, bind<&S::size_, &FileEntry::size>},
+      {"sha256", true, bind<&S::text_, &FileEntry::sha256>},
+      {"chunks", false, bind<&S::chunks_, &FileEntry::chunks>},
+  };
+  return kFields;
 }
 
 // A chunk list that does not add up would assemble another file than the
@@ -172,15 +169,16 @@ Status FileEntryReader::end() {
   return {};
 }
 
-PlatformBuildReader::PlatformBuildReader()
-    : RecordReader("struct PlatformBuild", {{"exe", true}, {"args", false}, {"files", true}}) {}
+PlatformBuildReader::PlatformBuildReader() : RecordReader("struct PlatformBuild", fields()) {}
 
-json::Sink& PlatformBuildReader::field(std::size_t index, PlatformBuild& build) {
-  switch (index) {
-    case 0: return exe_.into(build.exe);
-    case 1: return args_.into(build.args);
-    default: return files_.into(build.files);
-  }
+PlatformBuildReader::Fields PlatformBuildReader::fields() {
+  using S = PlatformBuildReader;
+  static constexpr Field kFields[] = {
+      {"exe", true, bind<&S::exe_, &PlatformBuild::exe>},
+      {"args", false, bind<&S::args_, &PlatformBuild::args>},
+      {"files", true, bind<&S::files_, &PlatformBuild::files>},
+  };
+  return kFields;
 }
 
 Status EntryKindReader::scalar(const json::Scalar& value) {

@@ -61,13 +61,13 @@ Result<Release> parse_release(std::string_view text);
 // Chunk lists are checked as they are read: each digest 64 hexadecimal
 // digits, no empty chunk, at most kMaxChunksPerFile, sizes adding up to the
 // file's size.
-class ChunkReader final : public json::RecordReader<Chunk> {
+class ChunkReader final : public json::RecordReader<Chunk, ChunkReader> {
  public:
   ChunkReader();
   Status end() override;
 
  private:
-  json::Sink& field(std::size_t index, Chunk& chunk) override;
+  static Fields fields();
   json::StringReader text_;
   json::U64Reader size_;
 };
@@ -87,24 +87,24 @@ class ChunkListReader final : public json::Sink, public json::ArraySink {
   ChunkReader chunk_;
 };
 
-class FileEntryReader final : public json::RecordReader<FileEntry> {
+class FileEntryReader final : public json::RecordReader<FileEntry, FileEntryReader> {
  public:
   FileEntryReader();
   Status end() override;
 
  private:
-  json::Sink& field(std::size_t index, FileEntry& file) override;
+  static Fields fields();
   json::StringReader text_;
   json::U64Reader size_;
   ChunkListReader chunks_;
 };
 
-class PlatformBuildReader final : public json::RecordReader<PlatformBuild> {
+class PlatformBuildReader final : public json::RecordReader<PlatformBuild, PlatformBuildReader> {
  public:
   PlatformBuildReader();
 
  private:
-  json::Sink& field(std::size_t index, PlatformBuild& build) override;
+  static Fields fields();
   json::StringReader exe_;
   json::StringArrayReader args_;
   json::ArrayReader<FileEntry, FileEntryReader> files_;

@@ -15,14 +15,18 @@ namespace ludorin {
 
 namespace {
 
-class SeenReleaseReader final : public json::RecordReader<SeenRelease> {
+class SeenReleaseReader final : public json::RecordReader<SeenRelease, SeenReleaseReader> {
  public:
-  SeenReleaseReader() : RecordReader("struct SeenRelease", {{"version", true}, {"published_at", true}}) {}
+  SeenReleaseReader() : RecordReader("struct SeenRelease", fields()) {}
 
  private:
-  json::Sink& field(std::size_t index, SeenRelease& seen) override {
-    if (index == 0) return version_.into(seen.version);
-    return time_.into(seen.published_at);
+  static Fields fields() {
+    using S = SeenReleaseReader;
+    static constexpr Field kFields[] = {
+        {"version", true, bind<&S::version_, &SeenRelease::version>},
+        {"published_at", true, bind<&S::time_, &SeenRelease::published_at>},
+    };
+    return kFields;
   }
   json::StringReader version_;
   json::U64Reader time_;

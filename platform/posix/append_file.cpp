@@ -21,19 +21,13 @@ Result<AppendFile> AppendFile::open(const std::filesystem::path& path) {
   return file;
 }
 
-AppendFile::AppendFile(AppendFile&& other) noexcept : handle_(std::exchange(other.handle_, kNoHandle)) {}
-
-AppendFile::~AppendFile() {
-  if (handle_ >= 0) ::close(static_cast<int>(handle_));
-}
-
 Status AppendFile::write(std::string_view bytes) {
-  if (handle_ < 0) return fail(os_error_text(EBADF));
-  return write_all(handle_, bytes);
+  if (!handle_.valid()) return fail(os_error_text(EBADF));
+  return write_all(handle_.get(), bytes);
 }
 
 void AppendFile::start_writeback() {
-  if (handle_ >= 0) ::sync_file_range(static_cast<int>(handle_), 0, 0, SYNC_FILE_RANGE_WRITE);
+  if (handle_.valid()) ::sync_file_range(static_cast<int>(handle_.get()), 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 }  // namespace ludorin::platform

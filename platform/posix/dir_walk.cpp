@@ -47,31 +47,15 @@ Result<DirHandle> DirHandle::open(const std::filesystem::path& path) {
   return DirHandle(fd, {});
 }
 
-DirHandle::DirHandle(DirHandle&& other) noexcept
-    : handle_(std::exchange(other.handle_, kNoHandle)), path_(std::move(other.path_)) {}
-
-DirHandle& DirHandle::operator=(DirHandle&& other) noexcept {
-  if (this != &other) {
-    if (handle_ >= 0) ::close(static_cast<int>(handle_));
-    handle_ = std::exchange(other.handle_, kNoHandle);
-    path_ = std::move(other.path_);
-  }
-  return *this;
-}
-
-DirHandle::~DirHandle() {
-  if (handle_ >= 0) ::close(static_cast<int>(handle_));
-}
-
 Result<DirHandle> DirHandle::open_child(std::string_view name) const {
-  const int fd = ::openat(static_cast<int>(handle_), std::string(name).c_str(), kHandleFlags | O_NOFOLLOW);
+  const int fd = ::openat(static_cast<int>(handle_.get()), std::string(name).c_str(), kHandleFlags | O_NOFOLLOW);
   if (fd < 0) return fail_errno();
   return DirHandle(fd, {});
 }
 
 Result<std::vector<DirEntry>> DirHandle::entries() const {
   // A path handle cannot be read; the listing needs a handle of its own.
-  const int fd = ::openat(static_cast<int>(handle_), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::openat(static_cast<int>(handle_.get()), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return fail(os_error_text(errno));
   DIR* dir = ::fdopendir(fd);
   if (dir == nullptr) {
@@ -94,11 +78,11 @@ Result<std::vector<DirEntry>> DirHandle::entries() const {
 
 bool DirHandle::leads_to_file(std::string_view relative) const {
   struct stat st;
-  return ::fstatat(static_cast<int>(handle_), std::string(relative).c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
+  return ::fstatat(static_cast<int>(handle_.get()), std::string(relative).c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
 Result<std::string> DirHandle::read_file_at(std::string_view relative) const {
-  return read_regular_file_at(static_cast<int>(handle_), std::string(relative).c_str(),
+  return read_regular_file_at(static_cast<int>(handle_.get()), std::string(relative).c_str(),
                               std::numeric_limits<std::size_t>::max());
 }
 

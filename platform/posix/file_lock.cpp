@@ -32,10 +32,4 @@ Result<std::optional<FileLock>> FileLock::take(const std::filesystem::path& path
   return std::optional<FileLock>(FileLock(fd));
 }
 
-FileLock::FileLock(FileLock&& other) noexcept : handle_(std::exchange(other.handle_, kNoHandle)) {}
-
-FileLock::~FileLock() {
-  if (handle_ >= 0) ::close(static_cast<int>(handle_));
-}
-
 }  // namespace ludorin::platform

@@ -42,27 +42,21 @@ Result<InputFile> InputFile::open_below(const std::filesystem::path& folder, con
   return file;
 }
 
-InputFile::InputFile(InputFile&& other) noexcept : handle_(std::exchange(other.handle_, kNoHandle)) {}
-
-InputFile::~InputFile() {
-  if (handle_ >= 0) ::close(static_cast<int>(handle_));
-}
-
 unsigned InputFile::permissions() const {
   struct stat st {};
-  if (::fstat(static_cast<int>(handle_), &st) != 0) return 0644;
+  if (::fstat(static_cast<int>(handle_.get()), &st) != 0) return 0644;
   return st.st_mode & 07777;
 }
 
 Status InputFile::seek(std::uint64_t offset) {
   if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return fail(os_error_text(EINVAL));
-  if (::lseek(static_cast<int>(handle_), static_cast<off_t>(offset), SEEK_SET) < 0) return fail(os_error_text(errno));
+  if (::lseek(static_cast<int>(handle_.get()), static_cast<off_t>(offset), SEEK_SET) < 0) return fail(os_error_text(errno));
   return {};
 }
 
 Result<std::size_t> InputFile::read(char* buffer, std::size_t size) {
   while (true) {
-    const ssize_t n = ::read(static_cast<int>(handle_), buffer, size);
+    const ssize_t n = ::read(static_cast<int>(handle_.get()), buffer, size);
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno != EINTR) return fail(os_error_text(errno));
   }

@@ -30,21 +30,14 @@ Result<NewFile> NewFile::create_unique(const std::filesystem::path& folder, std:
   return fail(os_error_text(EEXIST));
 }
 
-NewFile::NewFile(NewFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, kNoHandle)), path_(std::move(other.path_)) {}
-
-NewFile::~NewFile() {
-  if (handle_ >= 0) ::close(static_cast<int>(handle_));
-}
-
 Status NewFile::write(std::string_view bytes) {
-  if (handle_ < 0) return fail(os_error_text(EBADF));
-  return write_all(handle_, bytes);
+  if (!handle_.valid()) return fail(os_error_text(EBADF));
+  return write_all(handle_.get(), bytes);
 }
 
 Status NewFile::sync_and_close() {
-  if (handle_ < 0) return fail(os_error_text(EBADF));
-  return platform::sync_and_close(std::exchange(handle_, kNoHandle));
+  if (!handle_.valid()) return fail(os_error_text(EBADF));
+  return platform::sync_and_close(handle_.release());
 }
 
 }  // namespace ludorin::platform

@@ -1,21 +1,18 @@
 #pragma once
 #include <unistd.h>
 
+#include "platform/unique_handle.h"
+
 namespace ludorin::platform {
 
-// Owns a file descriptor and closes it when it goes; -1 owns nothing.
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  ~UniqueFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
+struct FdTraits {
+  using Handle = int;
+  static constexpr int none() { return -1; }
+  static bool valid(int fd) { return fd >= 0; }
+  static void close(int fd) { ::close(fd); }
 };
+
+// A file descriptor of the Linux code's own; -1 owns nothing.
+using UniqueFd = UniqueHandle<FdTraits>;
 
 }  // namespace ludorin::platform

@@ -18,15 +18,9 @@ Result<AppendFile> AppendFile::open(const std::filesystem::path& path) {
   return AppendFile(reinterpret_cast<NativeHandle>(file->release()));
 }
 
-AppendFile::AppendFile(AppendFile&& other) noexcept : handle_(std::exchange(other.handle_, kNoHandle)) {}
-
-AppendFile::~AppendFile() {
-  if (handle_ != kNoHandle) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
-}
-
 Status AppendFile::write(std::string_view bytes) {
-  if (handle_ == kNoHandle) return fail(system_error_text(ERROR_INVALID_HANDLE));
-  return write_all(handle_, bytes);
+  if (!handle_.valid()) return fail(system_error_text(ERROR_INVALID_HANDLE));
+  return write_all(handle_.get(), bytes);
 }
 
 // Windows has no call that starts the write-back without waiting for it.

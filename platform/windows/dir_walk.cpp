@@ -43,27 +43,14 @@ Result<DirHandle> DirHandle::open(const std::filesystem::path& path) {
   const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
   if (ec) return fail(os_error_text(ec));
   // Links are followed here; backup semantics let a folder be opened.
-  UniqueHandle folder(::CreateFileW(extended_path(absolute).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  UniqueWinHandle folder(::CreateFileW(extended_path(absolute).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!folder.valid()) return fail_last_error();
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(folder.get(), &info)) return fail_last_error();
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return fail(system_error_text(ERROR_DIRECTORY));
   return DirHandle(kNoHandle, absolute);
 }
-
-DirHandle::DirHandle(DirHandle&& other) noexcept
-    : handle_(std::exchange(other.handle_, kNoHandle)), path_(std::move(other.path_)) {}
-
-DirHandle& DirHandle::operator=(DirHandle&& other) noexcept {
-  if (this != &other) {
-    handle_ = std::exchange(other.handle_, kNoHandle);
-    path_ = std::move(other.path_);
-  }
-  return *this;
-}
-
-DirHandle::~DirHandle() = default;
 
 Result<DirHandle> DirHandle::open_child(std::string_view name) const {
   // One name, and no pattern: the lookup below would expand one.

@@ -21,8 +21,8 @@ Result<FileLock> FileLock::lock(const std::filesystem::path& path) {
 
 Result<std::optional<FileLock>> FileLock::take(const std::filesystem::path& path, bool wait) {
   // A link at the name is opened as itself and refused, never followed.
-  UniqueHandle file(::CreateFileW(extended_path(path).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  UniqueWinHandle file(::CreateFileW(extended_path(path).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file.valid()) return fail_last_error();
   if (auto regular = check_regular(file.get()); !regular) return fail(regular.error());
   FILE_ATTRIBUTE_TAG_INFO tag{};
@@ -37,13 +37,6 @@ Result<std::optional<FileLock>> FileLock::take(const std::filesystem::path& path
     return fail_last_error();
   }
   return std::optional<FileLock>(FileLock(reinterpret_cast<NativeHandle>(file.release())));
-}
-
-FileLock::FileLock(FileLock&& other) noexcept : handle_(std::exchange(other.handle_, kNoHandle)) {}
-
-// Closing the handle releases the lock.
-FileLock::~FileLock() {
-  if (handle_ != kNoHandle) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
 }
 
 }  // namespace ludorin::platform

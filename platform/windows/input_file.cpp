@@ -30,12 +30,6 @@ Result<InputFile> InputFile::open_below(const std::filesystem::path& folder, con
   return open(at / relative.filename(), Links::Refuse);
 }
 
-InputFile::InputFile(InputFile&& other) noexcept : handle_(std::exchange(other.handle_, kNoHandle)) {}
-
-InputFile::~InputFile() {
-  if (handle_ != kNoHandle) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
-}
-
 unsigned InputFile::permissions() const { return 0666; }
 
 Status InputFile::seek(std::uint64_t offset) {
@@ -43,14 +37,14 @@ Status InputFile::seek(std::uint64_t offset) {
     return fail(system_error_text(ERROR_NEGATIVE_SEEK));
   LARGE_INTEGER to{};
   to.QuadPart = static_cast<LONGLONG>(offset);
-  if (!::SetFilePointerEx(reinterpret_cast<HANDLE>(handle_), to, nullptr, FILE_BEGIN)) return fail_last_error();
+  if (!::SetFilePointerEx(reinterpret_cast<HANDLE>(handle_.get()), to, nullptr, FILE_BEGIN)) return fail_last_error();
   return {};
 }
 
 Result<std::size_t> InputFile::read(char* buffer, std::size_t size) {
   const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
   DWORD n = 0;
-  if (!::ReadFile(reinterpret_cast<HANDLE>(handle_), buffer, want, &n, nullptr)) return fail_last_error();
+  if (!::ReadFile(reinterpret_cast<HANDLE>(handle_.get()), buffer, want, &n, nullptr)) return fail_last_error();
   return static_cast<std::size_t>(n);
 }
 

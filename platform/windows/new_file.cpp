@@ -40,21 +40,14 @@ Result<NewFile> NewFile::create_unique(const std::filesystem::path& folder, std:
   return fail(system_error_text(ERROR_FILE_EXISTS));
 }
 
-NewFile::NewFile(NewFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, kNoHandle)), path_(std::move(other.path_)) {}
-
-NewFile::~NewFile() {
-  if (handle_ != kNoHandle) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
-}
-
 Status NewFile::write(std::string_view bytes) {
-  if (handle_ == kNoHandle) return fail(system_error_text(ERROR_INVALID_HANDLE));
-  return write_all(handle_, bytes);
+  if (!handle_.valid()) return fail(system_error_text(ERROR_INVALID_HANDLE));
+  return write_all(handle_.get(), bytes);
 }
 
 Status NewFile::sync_and_close() {
-  if (handle_ == kNoHandle) return fail(system_error_text(ERROR_INVALID_HANDLE));
-  return platform::sync_and_close(std::exchange(handle_, kNoHandle));
+  if (!handle_.valid()) return fail(system_error_text(ERROR_INVALID_HANDLE));
+  return platform::sync_and_close(handle_.release());
 }
 
 }  // namespace ludorin::platform

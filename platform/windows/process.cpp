@@ -145,7 +145,7 @@ Result<Process> start_process(const ProcessRequest& request) {
 Result<std::optional<int>> wait_for_process(const Process& process, std::stop_token stop) {
   // Only a process this one started comes with a handle to wait on.
   if (process.handle() == nullptr) return fail(system_error_text(ERROR_INVALID_HANDLE));
-  const UniqueHandle woken(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  const UniqueWinHandle woken(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
   if (!woken.valid()) return fail_last_error();
   const std::stop_callback wake(stop, [event = woken.get()] { ::SetEvent(event); });
   // The process comes first: an exit that came before the stop still counts.

@@ -20,7 +20,7 @@ std::uint64_t creation_time(HANDLE process) {
 }  // namespace
 
 Result<ProcessIdentity> process_identity(int pid) {
-  const UniqueHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid)));
+  const UniqueWinHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid)));
   if (!process.valid()) return fail_last_error();
   const std::uint64_t started = creation_time(process.get());
   if (started == 0) return fail_last_error();
@@ -45,7 +45,7 @@ Result<std::optional<WatchedProcess>> watch_process(const ProcessIdentity& ident
 
 Result<WaitEnd> wait_for_end(const WatchedProcess& process, std::chrono::milliseconds timeout,
                              std::stop_token stop) {
-  const UniqueHandle woken(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  const UniqueWinHandle woken(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
   if (!woken.valid()) return fail_last_error();
   const std::stop_callback wake(stop, [event = woken.get()] { ::SetEvent(event); });
   const HANDLE waited[2] = {process.handle(), woken.get()};

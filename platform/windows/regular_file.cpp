@@ -22,13 +22,13 @@ Status check_regular(HANDLE file) {
   return {};
 }
 
-Result<UniqueHandle> open_regular(const std::filesystem::path& path, DWORD access, bool follow_links,
-                                  DWORD disposition) {
+Result<UniqueWinHandle> open_regular(const std::filesystem::path& path, DWORD access, bool follow_links,
+                                     DWORD disposition) {
   // Backup semantics open a folder too, so that it is named as one below
   // instead of failing as "access denied".
   const DWORD link_flag = follow_links ? 0 : FILE_FLAG_OPEN_REPARSE_POINT;
-  UniqueHandle file(::CreateFileW(extended_path(path).c_str(), access, kShareAll, nullptr, disposition,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS | link_flag, nullptr));
+  UniqueWinHandle file(::CreateFileW(extended_path(path).c_str(), access, kShareAll, nullptr, disposition,
+                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS | link_flag, nullptr));
   if (!file.valid()) return fail_last_error();
   if (!follow_links) {
     FILE_ATTRIBUTE_TAG_INFO tag{};

@@ -21,7 +21,7 @@ Status check_regular(HANDLE file);
 // Opens `path` with `access` and refuses anything but a regular file. With
 // `follow_links` false, a link at the name itself (a reparse point that
 // stands for another name) is opened as what it is and refused too.
-Result<UniqueHandle> open_regular(const std::filesystem::path& path, DWORD access = GENERIC_READ,
-                                  bool follow_links = true, DWORD disposition = OPEN_EXISTING);
+Result<UniqueWinHandle> open_regular(const std::filesystem::path& path, DWORD access = GENERIC_READ,
+                                     bool follow_links = true, DWORD disposition = OPEN_EXISTING);
 
 }  // namespace ludorin::platform

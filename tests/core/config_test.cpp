@@ -254,7 +254,33 @@ TEST(ConfigLayout, ExactText) {
   strings.proton_path = "tab\there\nnew \x01 \x7f caf\xc3\xa9";
   strings.trusted_keys = {"it's", "a\\b'c"};
 
+  // Written only when set, after the plain keys and before the entries.
+  Config stale = sample_config();
+  stale.stale_release_days = 30;
+  stale.manual_entries = {ManualEntry{"a", "A", "/a", {}, true}};
+
   const LayoutCase cases[] = {
+      {"stale", stale,
+       "library_dirs = []\n"
+       "install_dir = \"/home/ada/.local/share/ludorin/games\"\n"
+       "speed_limit_kib = 0\n"
+       "max_parallel_downloads = 2\n"
+       "check_updates_on_start = true\n"
+       "auto_install_updates = false\n"
+       "keep_previous_version = true\n"
+       "linux_runner = \"Auto\"\n"
+       "proton_path = \"\"\n"
+       "servers = []\n"
+       "trusted_keys = []\n"
+       "scan_depth = 3\n"
+       "stale_release_days = 30\n"
+       "\n"
+       "[[manual_entries]]\n"
+       "id = \"a\"\n"
+       "name = \"A\"\n"
+       "exe = \"/a\"\n"
+       "args = []\n"
+       "is_game = true\n"},
       {"empty", empty,
        "library_dirs = []\n"
        "install_dir = \"/home/ada/.local/share/ludorin/games\"\n"

@@ -6,27 +6,18 @@
 
 namespace ludorin::test {
 
-ObjectServer::ObjectServer(Handler handler) : handler_(std::move(handler)) {
-  const LoopbackListener listener = listen_on_loopback(16);
-  listen_socket_ = listener.socket;
-  port_ = listener.port;
-  acceptor_ = std::thread([this] { accept_loop(); });
-}
+ObjectServer::ObjectServer(Handler handler)
+    : handler_(std::move(handler)), server_([this](Socket s) { serve_connection(s); }) {}
 
 ObjectServer::~ObjectServer() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
-    for (Socket s : connections_) shut_down(s);
   }
+  // Wakes the replies held at the gate; the server wakes the rest.
   gate_changed_.notify_all();
-  stop_listening(listen_socket_);
-  acceptor_.join();
-  close_listener(listen_socket_);
-  for (std::thread& t : threads_) t.join();
+  server_.stop();
 }
-
-std::string ObjectServer::base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
 std::vector<ObjectServer::Request> ObjectServer::requests() {
   std::lock_guard lock(mutex_);
@@ -41,28 +32,8 @@ void ObjectServer::open_gate() {
   gate_changed_.notify_all();
 }
 
-void ObjectServer::accept_loop() {
-  while (true) {
-    const Socket s = accept_connection(listen_socket_);
-    if (s == kNoSocket) return;
-    std::lock_guard lock(mutex_);
-    if (stopping_) {
-      close_socket(s);
-      return;
-    }
-    connections_.push_back(s);
-    threads_.emplace_back([this, s] { serve_connection(s); });
-  }
-}
-
 void ObjectServer::serve_connection(Socket s) {
-  std::string head;
-  char buf[4096];
-  while (head.find("\r\n\r\n") == std::string::npos) {
-    const long n = receive_some(s, buf, sizeof buf);
-    if (n <= 0) break;
-    head.append(buf, static_cast<std::size_t>(n));
-  }
+  const std::string head = receive_head(s);
   Request request;
   const std::size_t first_space = head.find(' ');
   if (first_space != std::string::npos)
@@ -84,11 +55,9 @@ void ObjectServer::serve_connection(Socket s) {
   handler_(request, reply);
   shut_down_sending(s);
   // The client's close, so that the last bytes are not lost to a reset.
-  while (receive_some(s, buf, sizeof buf) > 0) {
+  char rest[4096];
+  while (receive_some(s, rest, sizeof rest) > 0) {
   }
-  std::lock_guard lock(mutex_);
-  std::erase(connections_, s);
-  close_socket(s);
 }
 
 bool ObjectServer::Reply::head(int status, long long content_length, std::string_view extra) {
@@ -100,12 +69,7 @@ bool ObjectServer::Reply::head(int status, long long content_length, std::string
 }
 
 bool ObjectServer::Reply::send(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const long n = send_some(socket_, bytes.data(), bytes.size());
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
+  return send_all(socket_, bytes);
 }
 
 void ObjectServer::Reply::hold() {

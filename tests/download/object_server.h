@@ -11,10 +11,9 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
-#include "support/socket.h"
+#include "support/loopback_server.h"
 
 namespace ludorin::test {
 
@@ -50,7 +49,7 @@ class ObjectServer {
   ObjectServer& operator=(const ObjectServer&) = delete;
 
   // "http://127.0.0.1:{port}"
-  std::string base_url() const;
+  std::string base_url() const { return server_.base_url(); }
   std::vector<Request> requests();
   void open_gate();
 
@@ -61,20 +60,16 @@ class ObjectServer {
   static Handler files(std::map<std::string, std::string> by_target);
 
  private:
-  void accept_loop();
   void serve_connection(Socket s);
 
   Handler handler_;
-  Socket listen_socket_ = kNoSocket;
-  int port_ = 0;
   std::mutex mutex_;
   std::condition_variable gate_changed_;
   bool gate_open_ = false;
   bool stopping_ = false;
   std::vector<Request> requests_;
-  std::vector<Socket> connections_;
-  std::vector<std::thread> threads_;
-  std::thread acceptor_;
+  // Last: its threads use everything above.
+  LoopbackServer server_;
 };
 
 }  // namespace ludorin::test

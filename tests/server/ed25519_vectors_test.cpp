@@ -17,21 +17,22 @@ struct Vector {
   bool strict_accept = false;
 };
 
-class VectorReader final : public json::RecordReader<Vector> {
+class VectorReader final : public json::RecordReader<Vector, VectorReader> {
  public:
-  VectorReader()
-      : RecordReader("a vector", {{"name", true},
-                                  {"source", true},
-                                  {"pubkey_hex", true},
-                                  {"sig_hex", true},
-                                  {"msg_hex", true},
-                                  {"strict_accept", true}}) {}
+  VectorReader() : RecordReader("a vector", fields()) {}
 
  private:
-  json::Sink& field(std::size_t index, Vector& v) override {
-    std::string* texts[] = {&v.name, &v.source, &v.pubkey_hex, &v.sig_hex, &v.msg_hex};
-    if (index < 5) return text_.into(*texts[index]);
-    return verdict_.into(v.strict_accept);
+  static Fields fields() {
+    using S = VectorReader;
+    static constexpr Field kFields[] = {
+        {"name", true, bind<&S::text_, &Vector::name>},
+        {"source", true, bind<&S::text_, &Vector::source>},
+        {"pubkey_hex", true, bind<&S::text_, &Vector::pubkey_hex>},
+        {"sig_hex", true, bind<&S::text_, &Vector::sig_hex>},
+        {"msg_hex", true, bind<&S::text_, &Vector::msg_hex>},
+        {"strict_accept", true, bind<&S::verdict_, &Vector::strict_accept>},
+    };
+    return kFields;
   }
   json::StringReader text_;
   json::BoolReader verdict_;

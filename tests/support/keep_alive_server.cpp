@@ -1,33 +1,24 @@
 #include "support/keep_alive_server.h"
 
-#include "support/socket.h"
-
 namespace ludorin::test {
+namespace {
 
-KeepAliveServer::KeepAliveServer(Reply reply) : reply_(std::move(reply)) {
-  if (!reply_) reply_ = [](const std::string&) { return "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"; };
-  const LoopbackListener listener = listen_on_loopback(64);
-  listen_socket_ = listener.socket;
-  port_ = listener.port;
-  acceptor_ = std::thread([this] { accept_loop(); });
-}
+std::optional<std::string> reply_ok(const std::string&) { return "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"; }
+
+}  // namespace
+
+KeepAliveServer::KeepAliveServer(Reply reply)
+    : reply_(reply ? std::move(reply) : Reply(reply_ok)), server_([this](Socket s) { serve(s); }, 64) {}
 
 KeepAliveServer::~KeepAliveServer() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
-    // Wakes every blocked accept() and recv().
-    stop_listening(listen_socket_);
-    for (Socket s : connections_) shut_down(s);
   }
+  // Wakes the replies held back; the server wakes the rest.
   changed_.notify_all();
-  acceptor_.join();
-  for (auto& t : threads_) t.join();
-  for (Socket s : connections_) close_socket(s);
-  close_listener(listen_socket_);
+  server_.stop();
 }
-
-std::string KeepAliveServer::base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
 void KeepAliveServer::hold_until(std::size_t count) {
   std::lock_guard lock(mutex_);
@@ -50,20 +41,6 @@ std::vector<std::string> KeepAliveServer::targets() {
   return targets_;
 }
 
-void KeepAliveServer::accept_loop() {
-  while (true) {
-    const Socket s = accept_connection(listen_socket_);
-    std::lock_guard lock(mutex_);
-    if (s == kNoSocket || stopping_) {
-      if (s != kNoSocket) close_socket(s);
-      return;
-    }
-    ++accepted_;
-    connections_.push_back(s);
-    threads_.emplace_back([this, s] { serve(s); });
-  }
-}
-
 void KeepAliveServer::wait_for_company(std::unique_lock<std::mutex>& lock) {
   if (hold_count_ == 0) return;
   const std::size_t round = released_round_;
@@ -78,6 +55,11 @@ void KeepAliveServer::wait_for_company(std::unique_lock<std::mutex>& lock) {
 }
 
 void KeepAliveServer::serve(Socket s) {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return;
+    ++accepted_;
+  }
   std::string buffer;
   char chunk[4096];
   bool open = true;
@@ -105,12 +87,7 @@ void KeepAliveServer::serve(Socket s) {
     }
     const std::optional<std::string> reply = reply_(target);
     if (!reply) continue;  // silent: the next recv() waits until the end
-    std::size_t sent = 0;
-    while (sent < reply->size()) {
-      const long n = send_some(s, reply->data() + sent, reply->size() - sent);
-      if (n <= 0) break;
-      sent += static_cast<std::size_t>(n);
-    }
+    send_all(s, *reply);
   }
   std::lock_guard lock(mutex_);
   if (!stopping_) ++closed_;

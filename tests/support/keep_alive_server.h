@@ -11,10 +11,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "support/socket.h"
+#include "support/loopback_server.h"
 
 namespace ludorin::test {
 
@@ -30,9 +29,9 @@ class KeepAliveServer {
   KeepAliveServer(const KeepAliveServer&) = delete;
   KeepAliveServer& operator=(const KeepAliveServer&) = delete;
 
-  int port() const { return port_; }
+  int port() const { return server_.port(); }
   // "http://127.0.0.1:{port}"
-  std::string base_url() const;
+  std::string base_url() const { return server_.base_url(); }
 
   // From now on replies wait until `count` requests are waiting together;
   // then all of them are answered and replies flow freely again.
@@ -43,13 +42,10 @@ class KeepAliveServer {
   std::vector<std::string> targets();
 
  private:
-  void accept_loop();
   void serve(Socket s);
   void wait_for_company(std::unique_lock<std::mutex>& lock);
 
   Reply reply_;
-  Socket listen_socket_ = kNoSocket;
-  int port_ = 0;
   std::mutex mutex_;
   std::condition_variable changed_;
   bool stopping_ = false;
@@ -59,9 +55,8 @@ class KeepAliveServer {
   std::size_t accepted_ = 0;
   std::size_t closed_ = 0;
   std::vector<std::string> targets_;
-  std::vector<Socket> connections_;
-  std::vector<std::thread> threads_;
-  std::thread acceptor_;
+  // Last: its threads use everything above.
+  LoopbackServer server_;
 };
 
 }  // namespace ludorin::test

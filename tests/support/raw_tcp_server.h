@@ -5,32 +5,29 @@
 
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "support/socket.h"
+#include "support/loopback_server.h"
 
 namespace ludorin::test {
 
 class RawTcpServer {
  public:
   explicit RawTcpServer(std::string reply);
-  ~RawTcpServer();
   RawTcpServer(const RawTcpServer&) = delete;
   RawTcpServer& operator=(const RawTcpServer&) = delete;
 
-  int port() const { return port_; }
+  int port() const { return server_.port(); }
   std::vector<std::string> requests();
 
  private:
-  void serve();
+  void serve(Socket s);
 
   std::string reply_;
-  Socket listen_socket_ = kNoSocket;
-  int port_ = 0;
   std::mutex mutex_;
   std::vector<std::string> requests_;
-  std::thread thread_;
+  // Last: its threads use everything above.
+  LoopbackServer server_;
 };
 
 }  // namespace ludorin::test
