@@ -54,11 +54,15 @@ seconds=$(sed 's/.*"seconds":\([0-9]*\).*/\1/' "$(record)")
 counted() {
   tr -d ' \n' <"$DATA_DIR/state.json" | grep -q "\"lange\":{\"seconds\":$seconds,\"last_played\":[0-9]*,\"launches\":1}"
 }
+no_record() { [[ -z "$(record)" ]]; }
 for run in 1 2 3; do
   start_app "$ludorin"
   window=$(find_window)
-  wait_for "the play time in state.json (start $run)" counted
-  [[ -z "$(record)" ]] || die "the watcher's record is still there after start $run"
+  # The record goes once its play time is counted. Waiting for the count
+  # alone could end before the start has settled anything: a play shorter
+  # than a second already shows in state.json as the launch left it.
+  wait_for "the watcher's record to be settled (start $run)" no_record
+  counted || die "the play time is not in state.json (start $run)"
   close_and_wait "$window" "$closer" || die "exit status $? after closing, expected 0"
 done
 echo "kill while running smoke test passed"
