@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/library_view.h"
+#include "app/server_view.h"
 #include "launch/play_results.h"
 #include "launch/play_session.h"
 #include "core/running_mark.h"
@@ -12,19 +13,6 @@
 #include "platform/process_watch.h"
 
 namespace ludorin {
-
-namespace {
-
-// Installed versions by id: what a rescan compares to drop update statuses
-// that no longer fit.
-std::map<std::string, std::string> installed_versions(const std::vector<LibraryEntry>& entries) {
-  std::map<std::string, std::string> out;
-  for (const LibraryEntry& e : entries)
-    if (e.source == EntrySource::Installed) out.emplace(e.id, e.version);
-  return out;
-}
-
-}  // namespace
 
 LibraryModel::LibraryModel(Services& services, InstallFromServer install_from_server)
     : services_(services),
