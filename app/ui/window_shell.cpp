@@ -127,7 +127,8 @@ void WindowShell::run(App& app) {
     // A popup opened by a click shows only in the frame after it was laid
     // out: drawn now, not at the next mouse move.
     if (shell_->frame_left_work()) frames_owed = std::max(frames_owed, 1);
-    if (frames_owed == 0) wait_for_next_frame(app);
+    // A close that the poll above took would otherwise wait for the next event.
+    if (frames_owed == 0 && !glfwWindowShouldClose(window_)) wait_for_next_frame(app);
   }
 }
 
