@@ -9,6 +9,7 @@
 
 #include "core/atomic_file.h"
 #include "core/text.h"
+#include "install/assemble_file.h"
 #include "install/installed_index.h"
 #include "library/manifest_writer.h"
 #include "install/version_files.h"
@@ -32,6 +33,7 @@ namespace {
 
 constexpr std::size_t kCopyBlock = 256 * 1024;
 constexpr std::string_view kChanged = "Inhalt passt nicht zur Prüfsumme des Releases";
+constexpr std::string_view kAssembledChanged = "Aus Teilen zusammengesetzt passt die Datei nicht zur Prüfsumme des Releases";
 
 tl::unexpected<Error> fail_os(const std::error_code& ec) { return fail(os_error_text(ec)); }
 
@@ -102,6 +104,7 @@ class Installer {
     index_ = read_installed_index(folders_.target);
     if (index_)
       for (const FileEntry& file : index_->build.files) current_paths_[file.sha256] = file.path;
+    for (const FileAssembly& assembly : request_.assemblies) assemblies_.try_emplace(assembly.sha256, &assembly);
     return {};
   }
 
@@ -136,6 +139,8 @@ class Installer {
     auto from_store = place_object(file, destination);
     if (!from_store) return fail(from_store.error());
     if (*from_store) return {};
+    if (const auto assembly = assemblies_.find(file.sha256); assembly != assemblies_.end())
+      return place_assembled(file, *assembly->second, destination);
     const auto current = current_paths_.find(file.sha256);
     if (current == current_paths_.end()) return fail("Datei fehlt: " + file.path);
     auto current_rel = safe_relative_path(current->second);
@@ -151,6 +156,28 @@ class Installer {
     if (!placed) return fail(placed.error());
     if (*placed) return {};
     return fail("Datei fehlt: " + file.path);
+  }
+
+  // A file put together from chunks; the same content at a second path is
+  // a copy of the first. Chunks that add up to another file than the one
+  // the release names (a publisher's fault: each chunk was checked) give
+  // way to the whole file from the server.
+  Status place_assembled(const FileEntry& file, const FileAssembly& assembly, const fs::path& destination) {
+    if (const auto done = assembled_.find(file.sha256); done != assembled_.end())
+      return copy_into_place(done->second, destination, file.path);
+    std::error_code ec;
+    fs::remove(destination, ec);
+    auto built = assemble_file(file, assembly, destination, ChunkSources{folders_.target, job_folder_, fetch_});
+    if (!built) return fail(built.error());
+    if (!*built) {
+      if (!fetch_) return fail("Kopieren von " + file.path, Error(std::string(kAssembledChanged)));
+      if (auto fetched = fetch_(file); !fetched) return fetched;
+      auto placed = place_object(file, destination);
+      if (!placed) return fail(placed.error());
+      if (!*placed) return fail("Datei fehlt: " + file.path);
+    }
+    assembled_.try_emplace(file.sha256, destination);
+    return {};
   }
 
   // The file from the job's objects; false when the job folder has none.
@@ -244,7 +271,7 @@ class Installer {
 
   Status write_index_and_manifest() {
     if (auto created = create_folders(folders_.staging / ".ludorin"); !created) return created;
-    const InstalledIndex index{request_.release.version, request_.platform, build_};
+    const InstalledIndex index{request_.release.version, request_.platform, build_, request_.release.chunking};
     if (auto written = write_installed_index(folders_.staging, index); !written) return written;
     auto exe = safe_relative_path(build_.exe);
     if (!exe) return fail(exe.error());
@@ -311,6 +338,8 @@ class Installer {
   std::map<std::string, std::string> current_paths_;  // digest -> path in the current version
   std::set<fs::path> new_paths_;
   std::set<std::string> linked_objects_;
+  std::map<std::string, const FileAssembly*> assemblies_;  // by content
+  std::map<std::string, fs::path> assembled_;              // content -> where it was put together in staging
 };
 
 }  // namespace

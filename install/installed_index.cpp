@@ -26,11 +26,13 @@ class InstalledIndexReader final : public json::RecordReader<InstalledIndex, Ins
         {"version", true, bind<&S::text_, &InstalledIndex::version>},
         {"platform", true, bind<&S::text_, &InstalledIndex::platform>},
         {"build", true, bind<&S::build_, &InstalledIndex::build>},
+        {"chunking", false, bind<&S::chunking_, &InstalledIndex::chunking>},
     };
     return kFields;
   }
   json::StringReader text_;
   PlatformBuildReader build_;
+  ChunkingReader chunking_;
 };
 
 }  // namespace
@@ -56,6 +58,10 @@ std::string render_installed_index(const InstalledIndex& index) {
   w.field("version", index.version).field("platform", index.platform);
   w.key("build");
   write_platform_build(w, index.build);
+  if (index.chunking) {
+    w.key("chunking");
+    write_chunk_params(w, *index.chunking);
+  }
   w.end_object();
   return w.text();
 }

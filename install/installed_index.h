@@ -16,6 +16,9 @@ struct InstalledIndex {
   std::string version;
   std::string platform;
   PlatformBuild build;  // exactly as listed in the release
+  // How the release cut the build's chunk lists; an update cut the same way
+  // finds its chunks in them without reading the files.
+  std::optional<ChunkParams> chunking;
   bool operator==(const InstalledIndex&) const = default;
 };
 
@@ -28,7 +31,8 @@ std::optional<InstalledIndex> read_installed_index(const std::filesystem::path& 
 Result<InstalledIndex> parse_installed_index(std::string_view text);
 
 // Compact JSON on one line without a final line break, keys in a fixed
-// order: version, platform, build (exe, args, files (path, size, sha256)).
+// order: version, platform, build (exe, args, files (path, size, sha256,
+// chunks)), then chunking when the release had it.
 std::string render_installed_index(const InstalledIndex& index);
 
 // Writes the rendered index to installed_index_path(); the error carries the

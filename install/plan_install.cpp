@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/saturating.h"
+#include "install/chunk_plan.h"
 #include "install/installed_index.h"
 #include "core/hex.h"
 #include "platform/utf8_path.h"
@@ -16,26 +17,53 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The chunks become objects to fetch and the file is assembled from them:
+// each must name an object and all together the file.
+bool chunks_add_up(const FileEntry& file) {
+  if (file.chunks.empty()) return true;
+  std::uint64_t sum = 0;
+  for (const Chunk& chunk : file.chunks) {
+    if (!is_sha256_text(chunk.sha256) || chunk.size == 0) return false;
+    if (__builtin_add_overflow(sum, chunk.size, &sum)) return false;
+  }
+  return sum == file.size;
+}
+
+// The files still to fetch: each content once, left out where the current
+// version holds it whole, and for a chunked file only the chunks the
+// current version does not hold somewhere.
+struct Fetches {
+  std::vector<FileEntry> list;
+  std::vector<FileAssembly> assemblies;
+};
+Fetches plan_fetches(const PlatformBuild& build, const Release& release, CurrentContent& current) {
+  Fetches out;
+  std::set<std::string> taken = current.whole_files();
+  std::set<std::string> assembled;
+  for (const FileEntry& file : build.files) {
+    if (taken.contains(file.sha256) || assembled.contains(file.sha256)) continue;
+    auto assembly = current.assembly(file, release.chunking);
+    if (!assembly) {
+      taken.insert(file.sha256);
+      out.list.push_back(file);
+      continue;
+    }
+    assembled.insert(file.sha256);
+    for (std::size_t i = 0; i < file.chunks.size(); ++i)
+      if (!assembly->local[i] && taken.insert(file.chunks[i].sha256).second) out.list.push_back(chunk_entry(file, i));
+    out.assemblies.push_back(std::move(*assembly));
+  }
+  return out;
+}
+
 Status validate_build(const PlatformBuild& build) {
   if (auto exe = safe_relative_path(build.exe); !exe) return fail(exe.error());
   for (const FileEntry& file : build.files) {
     if (auto path = safe_relative_path(file.path); !path) return fail(path.error());
     if (!is_sha256_text(file.sha256)) return fail("Ungültiger Hash für " + file.path);
+    if (!chunks_add_up(file)) return fail("Ungültige Teilliste für " + file.path);
   }
   return {};
-}
-
-// Digests of the files the current version holds, as its index names them.
-std::set<std::string> present_content(const fs::path& current) {
-  std::set<std::string> present;
-  const auto index = read_installed_index(current);
-  if (!index) return present;
-  for (const FileEntry& file : index->build.files) {
-    auto rel = safe_relative_path(file.path);
-    std::error_code ec;
-    if (rel && fs::is_regular_file(current / *rel, ec)) present.insert(file.sha256);
-  }
-  return present;
 }
 
 }  // namespace
@@ -70,16 +98,15 @@ Result<InstallRequest> plan_install(const fs::path& install_dir, const std::stri
   }
   if (build == nullptr) return fail(std::string("Kein Build für dieses Betriebssystem auf dem Server"));
 
-  std::set<std::string> taken = present_content(platform::join_utf8(install_dir, release.id));
-  std::vector<FileEntry> fetch_list;
-  for (const FileEntry& file : build->files)
-    if (taken.insert(file.sha256).second) fetch_list.push_back(file);
+  CurrentContent current(platform::join_utf8(install_dir, release.id));
+  Fetches fetches = plan_fetches(*build, release, current);
 
   InstallRequest request;
   request.server_text = server_text;
   request.release = release;
   request.platform = std::move(platform);
-  request.fetch_list = std::move(fetch_list);
+  request.fetch_list = std::move(fetches.list);
+  request.assemblies = std::move(fetches.assemblies);
   request.install_dir = install_dir;
   request.server = parse_server_address(server_text);
   request.keep_previous = keep_previous;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "install/chunk_plan.h"
 #include "platform/error.h"
 #include "platform/system.h"
 #include "server/release.h"
@@ -18,6 +19,9 @@ struct InstallRequest {
   Release release;                     // all platforms
   std::string platform;                // key of the build to install
   std::vector<FileEntry> fetch_list;   // still to fetch, release order, each digest once
+  // Files put together from chunks, by content: the fetch list holds the
+  // chunks the current version lacks, the rest are ranges of its files.
+  std::vector<FileAssembly> assemblies;
   std::filesystem::path install_dir;   // the entry's folder is install_dir / release.id
   ServerAddress server;
   bool keep_previous = false;
@@ -34,7 +38,7 @@ struct InstallRequest {
 std::vector<std::string_view> runnable_platforms(platform::Os os);
 
 // Validates every build, chooses the one for `os` and leaves out content
-// the current installation already holds.
+// the current installation already holds, whole or as chunks of a file.
 Result<InstallRequest> plan_install(const std::filesystem::path& install_dir, const std::string& server_text,
                                     const Release& release, bool keep_previous,
                                     platform::Os os = platform::kThisOs);

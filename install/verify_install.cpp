@@ -123,6 +123,7 @@ Result<InstallRequest> plan_repair(const fs::path& install_dir, const std::strin
     return fail(fmt::format("Server bietet Version {} nicht mehr an (aktuell {}) – bitte normal aktualisieren",
                             check.version, release.version));
   request->fetch_list = check.damaged;
+  request->assemblies.clear();
   request->repair = true;
   return request;
 }

@@ -44,50 +44,6 @@ class TooManyChunks final : public json::Sink, public json::ObjectSink {
   Status end() override { return fail(message()); }
 };
 
-class ChunkParamsReader final : public json::RecordReader<ChunkParams, ChunkParamsReader> {
- public:
-  ChunkParamsReader() : RecordReader("struct ChunkParams", fields()) {}
-  // Sizes a reader can cut by without unbounded memory.
-  Status end() override {
-    if (auto keys = RecordReader::end(); !keys) return keys;
-    const ChunkParams& p = target();
-    constexpr std::uint64_t kLargest = std::uint64_t{64} << 20;
-    if (p.min_size == 0 || p.min_size > p.avg_size || p.avg_size > p.max_size || p.max_size > kLargest ||
-        !std::has_single_bit(p.avg_size))
-      return fail(fmt::format("invalid chunk sizes {}/{}/{}, expected 0 < min <= avg <= max <= {}, avg a power of two",
-                              p.min_size, p.avg_size, p.max_size, kLargest));
-    return {};
-  }
-
- private:
-  static Fields fields() {
-    using S = ChunkParamsReader;
-    static constexpr Field kFields[] = {
-        {"method", true, bind<&S::text_, &ChunkParams::method>},
-        {"min_size", true, bind<&S::size_, &ChunkParams::min_size>},
-        {"avg_size", true, bind<&S::size_, &ChunkParams::avg_size>},
-        {"max_size", true, bind<&S::size_, &ChunkParams::max_size>},
-    };
-    return kFields;
-  }
-  json::StringReader text_;
-  json::U64Reader size_;
-};
-
-class ChunkingReader final : public json::Sink {
- public:
-  ChunkingReader& into(std::optional<ChunkParams>& target) {
-    target_ = &target;
-    return *this;
-  }
-  std::string_view expected() const override { return "struct ChunkParams"; }
-  json::ObjectSink* object() override { return params_.into(target_->emplace()).object(); }
-
- private:
-  std::optional<ChunkParams>* target_ = nullptr;
-  ChunkParamsReader params_;
-};
-
 class ReleaseReader final : public json::RecordReader<Release, ReleaseReader> {
  public:
   ReleaseReader() : RecordReader("struct Release", fields()) {}
@@ -116,6 +72,33 @@ class ReleaseReader final : public json::RecordReader<Release, ReleaseReader> {
 };
 
 }  // namespace
+
+ChunkParamsReader::ChunkParamsReader() : RecordReader("struct ChunkParams", fields()) {}
+
+ChunkParamsReader::Fields ChunkParamsReader::fields() {
+  using S = ChunkParamsReader;
+  static constexpr Field kFields[] = {
+      {"method", true, bind<&S::text_, &ChunkParams::method>},
+      {"min_size", true, bind<&S::size_, &ChunkParams::min_size>},
+      {"avg_size", true, bind<&S::size_, &ChunkParams::avg_size>},
+      {"max_size", true, bind<&S::size_, &ChunkParams::max_size>},
+  };
+  return kFields;
+}
+
+// Sizes a reader can cut by without unbounded memory.
+Status ChunkParamsReader::end() {
+  if (auto keys = RecordReader::end(); !keys) return keys;
+  const ChunkParams& p = target();
+  constexpr std::uint64_t kLargest = std::uint64_t{64} << 20;
+  if (p.min_size == 0 || p.min_size > p.avg_size || p.avg_size > p.max_size || p.max_size > kLargest ||
+      !std::has_single_bit(p.avg_size))
+    return fail(fmt::format("invalid chunk sizes {}/{}/{}, expected 0 < min <= avg <= max <= {}, avg a power of two",
+                            p.min_size, p.avg_size, p.max_size, kLargest));
+  return {};
+}
+
+json::ObjectSink* ChunkingReader::object() { return params_.into(target_->emplace()).object(); }
 
 ChunkReader::ChunkReader() : RecordReader("struct Chunk", fields()) {}
 
@@ -196,6 +179,13 @@ Result<Release> parse_release(std::string_view text) {
   if (auto read = json::read(text, reader.into(release)); !read) return fail(read.error());
   if (auto names = check_release_names(release, platform::kThisOs); !names) return fail(names.error());
   return release;
+}
+
+void write_chunk_params(json::Writer& w, const ChunkParams& params) {
+  w.begin_object();
+  w.field("method", params.method).field("min_size", params.min_size).field("avg_size", params.avg_size);
+  w.field("max_size", params.max_size);
+  w.end_object();
 }
 
 void write_platform_build(json::Writer& w, const PlatformBuild& build) {

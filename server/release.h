@@ -87,6 +87,34 @@ class ChunkListReader final : public json::Sink, public json::ArraySink {
   ChunkReader chunk_;
 };
 
+// A release's "chunking", also kept by the installed-files index: a gear
+// method with 0 < min_size <= avg_size <= max_size <= 64 MiB, avg_size a
+// power of two.
+class ChunkParamsReader final : public json::RecordReader<ChunkParams, ChunkParamsReader> {
+ public:
+  ChunkParamsReader();
+  Status end() override;
+
+ private:
+  static Fields fields();
+  json::StringReader text_;
+  json::U64Reader size_;
+};
+
+class ChunkingReader final : public json::Sink {
+ public:
+  ChunkingReader& into(std::optional<ChunkParams>& target) {
+    target_ = &target;
+    return *this;
+  }
+  std::string_view expected() const override { return "struct ChunkParams"; }
+  json::ObjectSink* object() override;
+
+ private:
+  std::optional<ChunkParams>* target_ = nullptr;
+  ChunkParamsReader params_;
+};
+
 class FileEntryReader final : public json::RecordReader<FileEntry, FileEntryReader> {
  public:
   FileEntryReader();
@@ -124,6 +152,9 @@ class EntryKindReader final : public json::Sink {
  private:
   EntryKind* target_ = nullptr;
 };
+
+// {"method", "min_size", "avg_size", "max_size"} in that order.
+void write_chunk_params(json::Writer& w, const ChunkParams& params);
 
 // A build as latest.json and the installed-files index write it: exe, args,
 // files (path, size, sha256).

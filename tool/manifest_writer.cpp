@@ -11,11 +11,8 @@ std::string render_release(const Release& r) {
   w.field("kind", entry_kind_name(r.kind)).field("notes", r.notes).field("description", r.description);
   w.field("published_at", r.published_at);
   if (r.chunking) {
-    const ChunkParams& c = *r.chunking;
-    w.key("chunking").begin_object();
-    w.field("method", c.method).field("min_size", c.min_size).field("avg_size", c.avg_size);
-    w.field("max_size", c.max_size);
-    w.end_object();
+    w.key("chunking");
+    write_chunk_params(w, *r.chunking);
   }
   w.key("platforms").begin_object();
   for (const auto& [key, build] : r.platforms) {

@@ -1,0 +1,110 @@
+#include "install/chunk_plan.h"
+
+#include <fmt/format.h>
+
+#include <memory>
+#include <system_error>
+
+#include "platform/input_file.h"
+#include "server/safe_path.h"
+#include "server/sha256.h"
+
+namespace ludorin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kReadBlock = 256 * 1024;
+
+}  // namespace
+
+FileEntry chunk_entry(const FileEntry& file, std::size_t i) {
+  const Chunk& chunk = file.chunks[i];
+  return FileEntry{fmt::format("{} (Teil {} von {})", file.path, i + 1, file.chunks.size()), chunk.size, chunk.sha256};
+}
+
+CurrentContent::CurrentContent(fs::path folder) : folder_(std::move(folder)), index_(read_installed_index(folder_)) {
+  if (!index_) return;
+  for (const FileEntry& file : index_->build.files) {
+    auto rel = safe_relative_path(file.path);
+    std::error_code ec;
+    if (!rel || !fs::is_regular_file(folder_ / *rel, ec)) continue;
+    whole_.insert(file.sha256);
+    by_path_.try_emplace(*rel, &file);
+    // A small file of the current version may be a chunk of a new one.
+    note(file.sha256, file.size, file.path, 0);
+    std::uint64_t offset = 0;
+    for (const Chunk& chunk : file.chunks) {
+      note(chunk.sha256, chunk.size, file.path, offset);
+      offset += chunk.size;
+    }
+  }
+}
+
+void CurrentContent::note(const std::string& sha256, std::uint64_t size, const std::string& path,
+                          std::uint64_t offset) {
+  if (size == 0 || size > kLargestLocalChunk) return;
+  chunks_.try_emplace(sha256, Located{LocalRange{path, offset}, size});
+}
+
+std::optional<FileAssembly> CurrentContent::assembly(const FileEntry& file,
+                                                     const std::optional<ChunkParams>& chunking) {
+  if (file.chunks.empty() || !index_) return std::nullopt;
+  // The index names the chunks of the old file at this path only when the
+  // old release listed them, cut the same way; otherwise the file itself
+  // is cut, once.
+  if (chunking && chunking->method == kGearMethod) {
+    if (auto rel = safe_relative_path(file.path)) {
+      const auto old = by_path_.find(*rel);
+      const bool listed = old != by_path_.end() && !old->second->chunks.empty() && index_->chunking == chunking;
+      if (old != by_path_.end() && !listed && cut_.insert(*rel).second) cut(old->second->path, *chunking);
+    }
+  }
+  FileAssembly out{file.sha256, {}};
+  bool any = false;
+  for (const Chunk& chunk : file.chunks) {
+    const auto found = chunks_.find(chunk.sha256);
+    if (found != chunks_.end() && found->second.size == chunk.size) {
+      out.local.emplace_back(found->second.range);
+      any = true;
+    } else {
+      out.local.emplace_back(std::nullopt);
+    }
+  }
+  if (!any) return std::nullopt;
+  return out;
+}
+
+void CurrentContent::cut(const std::string& path, const ChunkParams& params) {
+  auto rel = safe_relative_path(path);
+  if (!rel) return;
+  auto file = platform::InputFile::open_below(folder_, *rel);
+  if (!file) return;
+  GearChunker chunker(params);
+  std::optional<Sha256> digest;
+  digest.emplace();
+  std::uint64_t start = 0;
+  std::uint64_t length = 0;
+  auto buffer = std::make_unique<char[]>(kReadBlock);
+  while (true) {
+    auto n = file->read(buffer.get(), kReadBlock);
+    // What was cut before a read error still counts: every range is
+    // checked again when the install copies it.
+    if (!n || *n == 0) break;
+    for (std::size_t at = 0; at < *n;) {
+      const auto step = chunker.next(buffer.get() + at, *n - at);
+      digest->update(buffer.get() + at, step.length);
+      length += step.length;
+      at += step.length;
+      if (!step.cut) continue;
+      note(finish_hex(*digest), length, path, start);
+      digest.emplace();
+      start += length;
+      length = 0;
+    }
+  }
+  if (length > 0) note(finish_hex(*digest), length, path, start);
+}
+
+}  // namespace ludorin
