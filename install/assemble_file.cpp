@@ -35,7 +35,7 @@ class Assembler {
         if (auto written = write(buffer_); !written) return fail(written.error());
         continue;
       }
-      if (auto copied = copy_object(i); !copied) return fail(copied.error());
+      if (auto copied = copy_object(i, listed); !copied) return fail(copied.error());
     }
     out_.reset();
     return size_ == file_.size && ascii_iequals(finish_hex(whole_), file_.sha256);
@@ -70,11 +70,14 @@ class Assembler {
     return it->second ? &*it->second : nullptr;
   }
 
-  Status copy_object(std::size_t i) {
+  // `changed`: the chunk was to come from the current version, whose
+  // range no longer holds it.
+  Status copy_object(std::size_t i, bool changed) {
     const Chunk& chunk = file_.chunks[i];
     const fs::path object = sources_.job_folder / chunk.sha256;
     auto kind = platform::path_kind(object);
     if (!kind || *kind != platform::PathKind::File) {
+      if (!sources_.fetch && changed) return fail("Kopieren von " + file_.path, Error(std::string(kChanged)));
       if (!sources_.fetch) return fail("Datei fehlt: " + file_.path);
       if (auto fetched = sources_.fetch(chunk_entry(file_, i)); !fetched) return fetched;
     }
