@@ -43,12 +43,15 @@ for i in $(seq 1 500); do
 done
 printf 'gleich\n' | tee "$v1/daten/a.txt" "$v1/daten/b.txt" > /dev/null
 for i in 1 2 3 4; do head -c $((3 << 19)) /dev/urandom > "$v1/gross-$i.pak"; done
+# Large enough to be published in chunks of about 1 MiB.
+head -c $((6 << 20)) /dev/urandom > "$v1/karte.pak"
 mkdir -p "$v1/bin"
 printf '#!/bin/sh\necho flotte\n' > "$v1/bin/flotte"
 chmod +x "$v1/bin/flotte"
 
 # Version 2: every third small file and two big ones changed, some files
-# dropped, some added, one content moved to another path.
+# dropped, some added, one content moved to another path, a part of the
+# chunked file changed.
 v2=$work/v2
 cp -a "$v1" "$v2"
 for i in $(seq 3 3 500); do head -c $(((i * 104729) % 6000)) /dev/urandom > "$v2/daten/$((i % 40))/teil-$i.bin"; done
@@ -58,6 +61,9 @@ for i in $(seq 1 60); do head -c $((i * 50)) /dev/urandom > "$v2/neu/datei-$i.bi
 head -c $((3 << 19)) /dev/urandom > "$v2/gross-2.pak"
 head -c $((3 << 19)) /dev/urandom > "$v2/gross-4.pak"
 mv "$v2/gross-3.pak" "$v2/neu/gross-3-verschoben.pak"
+# One MiB changed inside the chunked file: the update fetches only the
+# chunks around it and assembles the rest from version 1.
+head -c $((1 << 20)) /dev/urandom | dd of="$v2/karte.pak" bs=1M seek=2 conv=notrunc status=none
 
 "$tool" keygen --secret "$work/secret.key" > "$work/public.key"
 publish() {
@@ -183,6 +189,7 @@ conditions=(
   "test -d $staging"
   "test -e $staging/${paths[$((${#paths[@]} / 10))]}"
   "test -e $staging/${paths[$((${#paths[@]} / 2))]}"
+  "test -e $staging/karte.pak"
   "test -e $staging/${paths[$((${#paths[@]} - 1))]}"
   "test -e $staging/$user_file"
   "test -e $staging/.ludorin/files.json"
@@ -195,6 +202,10 @@ for condition in "${conditions[@]}"; do
   reset_to_v1
   kill_when $condition
   version=$(check_complete "kill at '$condition'")
+  # The chunked file is assembled from chunks: its whole object never comes.
+  if [[ $condition == *karte.pak* ]] && compgen -G "$jobdir/$(sha_of karte.pak)*" > /dev/null; then
+    fail "the chunked file was fetched whole"
+  fi
   [[ $outcome == finished && $version != 2 ]] && fail "a run that ended by itself left version $version"
   note_landing "$outcome" "$version"
   kills=$((kills + 1))
