@@ -52,6 +52,9 @@ class CurrentContent {
  public:
   // Nothing is held when the folder has no readable index.
   explicit CurrentContent(std::filesystem::path folder);
+  // It points into its own index.
+  CurrentContent(const CurrentContent&) = delete;
+  CurrentContent& operator=(const CurrentContent&) = delete;
 
   // Digests of the whole files present.
   const std::set<std::string>& whole_files() const { return whole_; }
