@@ -45,6 +45,26 @@ TEST(InstalledIndex, ReadingAcceptsWhiteSpaceUnknownKeysAndMissingArgs) {
   EXPECT_EQ(*index, (InstalledIndex{"3", "linux", PlatformBuild{"run", {}, {}}}));
 }
 
+// Chunk lists and how they were cut come back as written, so that the next
+// update finds its chunks without reading the files.
+TEST(InstalledIndex, ChunkListsAndTheirCutAreKept) {
+  InstalledIndex index{"4", "linux", PlatformBuild{"run", {}, {{"welt.pak", 7, std::string(64, 'c'),
+                                                                  {{std::string(64, 'd'), 3}, {std::string(64, 'e'), 4}}}}},
+                       ChunkParams{"gear-v1", 1, 2, 8}};
+  EXPECT_EQ(render_installed_index(index),
+            R"({"version":"4","platform":"linux","build":{"exe":"run","args":[],"files":[{"path":"welt.pak","size":7,)"
+            R"("sha256":")" + std::string(64, 'c') + R"(","chunks":[{"sha256":")" + std::string(64, 'd') +
+                R"(","size":3},{"sha256":")" + std::string(64, 'e') +
+                R"(","size":4}]}]},"chunking":{"method":"gear-v1","min_size":1,"avg_size":2,"max_size":8}})");
+  test::TempDir dir;
+  ASSERT_TRUE(write_installed_index(dir / "demo", index));
+  EXPECT_EQ(read_installed_index(dir / "demo"), index);
+  // Cut sizes no reader could use make the index unusable, like any other fault.
+  index.chunking->avg_size = 3;
+  ASSERT_TRUE(write_installed_index(dir / "demo", index));
+  EXPECT_FALSE(read_installed_index(dir / "demo"));
+}
+
 TEST(InstalledIndex, AnythingWrongGivesNoIndex) {
   test::TempDir dir;
   EXPECT_FALSE(read_installed_index(dir.path()));  // missing
