@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <memory>
 #include <system_error>
 
@@ -51,34 +52,53 @@ void CurrentContent::note(const std::string& sha256, std::uint64_t size, const s
 std::optional<FileAssembly> CurrentContent::assembly(const FileEntry& file,
                                                      const std::optional<ChunkParams>& chunking) {
   if (file.chunks.empty() || !index_) return std::nullopt;
-  // The index names the chunks of the old file at this path only when the
-  // old release listed them, cut the same way; otherwise the file itself
-  // is cut, once.
-  if (chunking && chunking->method == kGearMethod) {
-    if (auto rel = safe_relative_path(file.path)) {
-      const auto old = by_path_.find(*rel);
-      const bool listed = old != by_path_.end() && !old->second->chunks.empty() && index_->chunking == chunking;
-      if (old != by_path_.end() && !listed && cut_.insert(*rel).second) cut(old->second->path, *chunking);
-    }
+  FileAssembly out = locate(file);
+  if (chunking && chunking->method == kGearMethod && should_cut(file, out, *chunking)) {
+    cut(file.path, *chunking);
+    out = locate(file);
   }
-  FileAssembly out{file.sha256, {}};
-  bool any = false;
-  for (const Chunk& chunk : file.chunks) {
-    const auto found = chunks_.find(chunk.sha256);
-    if (found != chunks_.end() && found->second.size == chunk.size) {
-      out.local.emplace_back(found->second.range);
-      any = true;
-    } else {
-      out.local.emplace_back(std::nullopt);
-    }
-  }
-  if (!any) return std::nullopt;
+  if (std::none_of(out.local.begin(), out.local.end(), [](const auto& range) { return range.has_value(); }))
+    return std::nullopt;
   return out;
 }
 
-void CurrentContent::cut(const std::string& path, const ChunkParams& params) {
-  auto rel = safe_relative_path(path);
+FileAssembly CurrentContent::locate(const FileEntry& file) const {
+  FileAssembly out{file.sha256, {}};
+  for (const Chunk& chunk : file.chunks) {
+    const auto found = chunks_.find(chunk.sha256);
+    if (found != chunks_.end() && found->second.size == chunk.size)
+      out.local.emplace_back(found->second.range);
+    else
+      out.local.emplace_back(std::nullopt);
+  }
+  return out;
+}
+
+// Reading the old file of the same path costs as much as hashing it; it
+// is read only where its chunks cannot be known otherwise: the index has no
+// chunk list for it, or one cut another way. A list from an index that did
+// not record its cut counts as cut this way when it yields any chunk.
+bool CurrentContent::should_cut(const FileEntry& file, const FileAssembly& found, const ChunkParams& chunking) {
+  auto rel = safe_relative_path(file.path);
+  if (!rel) return false;
+  const auto old = by_path_.find(*rel);
+  if (old == by_path_.end() || cut_.contains(*rel)) return false;
+  const FileEntry& installed = *old->second;
+  if (!installed.chunks.empty()) {
+    if (index_->chunking == chunking) return false;
+    const bool any = std::any_of(found.local.begin(), found.local.end(), [&](const auto& range) {
+      return range && range->path == installed.path;
+    });
+    if (!index_->chunking && any) return false;
+  }
+  cut_.insert(*rel);
+  return true;
+}
+
+void CurrentContent::cut(const std::string& new_path, const ChunkParams& params) {
+  auto rel = safe_relative_path(new_path);
   if (!rel) return;
+  const std::string& path = by_path_.at(*rel)->path;
   auto file = platform::InputFile::open_below(folder_, *rel);
   if (!file) return;
   GearChunker chunker(params);

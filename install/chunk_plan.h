@@ -66,8 +66,12 @@ class CurrentContent {
 
  private:
   void note(const std::string& sha256, std::uint64_t size, const std::string& path, std::uint64_t offset);
-  // Cuts the installed file at `path` with `params`, noting every chunk.
-  void cut(const std::string& path, const ChunkParams& params);
+  // Each chunk of `file` where it was noted.
+  FileAssembly locate(const FileEntry& file) const;
+  bool should_cut(const FileEntry& file, const FileAssembly& found, const ChunkParams& chunking);
+  // Cuts the installed file at the path of `new_path` with `params`,
+  // noting every chunk.
+  void cut(const std::string& new_path, const ChunkParams& params);
 
   std::filesystem::path folder_;
   std::optional<InstalledIndex> index_;

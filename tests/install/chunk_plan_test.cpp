@@ -101,6 +101,7 @@ TEST_F(ChunkPlanTest, AChangeInsideAChunkedFileFetchesOnlyTheChunksAroundIt) {
       {"same path, chunks in the index", {"data/karte.pak", kOld}, small_chunks()},
       {"same path, index without chunk lists", {"data/karte.pak", kOld, false}, std::nullopt},
       {"same path, index cut another way", {"data/karte.pak", kOld}, other},
+      {"same path, index that did not record its cut", {"data/karte.pak", kOld}, std::nullopt},
       {"another path, chunks in the index", {"alt/karte.pak", kOld}, small_chunks()},
   };
   for (const Case& c : cases) {
@@ -115,6 +116,20 @@ TEST_F(ChunkPlanTest, AChangeInsideAChunkedFileFetchesOnlyTheChunksAroundIt) {
     EXPECT_GT(p.fetch_bytes(), 0u);
     EXPECT_LE(p.fetch_bytes(), 3000u + 2 * 16384u);  // the change and at most a chunk on each side
     for (const FileEntry& e : p.fetch_list) EXPECT_EQ(e.path.rfind("data/karte.pak (Teil ", 0), 0u) << e.path;
+  }
+}
+
+// Where the index's chunk lists serve, the installed file is not read: a
+// file changed behind the index's back is only found out when the install
+// checks each range.
+TEST_F(ChunkPlanTest, TheIndexsOwnChunkListsAreUsedWithoutReadingTheFile) {
+  for (const std::optional<ChunkParams>& recorded : {std::optional(small_chunks()), std::optional<ChunkParams>()}) {
+    SCOPED_TRACE(recorded ? "cut recorded" : "cut not recorded");
+    fs::remove_all(dir_ / "demo");
+    install({{"data/karte.pak", kOld}}, recorded);
+    test::write_text(dir_ / "demo" / "data" / "karte.pak", random_bytes(kOld.size(), 8));
+    const FileEntry file = chunked_entry("data/karte.pak", kNew, small_chunks());
+    EXPECT_EQ(plan(release({file})).assemblies.size(), 1u);
   }
 }
 
