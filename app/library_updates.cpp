@@ -40,12 +40,21 @@ void LibraryModel::install_update(const std::string& id) {
   // The running set's lock is let go before the job list's is taken.
   const bool running = is_running(id);
   if (running || services_.downloads->has_unfinished_job(id)) return;
-  auto request = plan_install(services_.config.install_dir, status->server, *status->release, services_.config.keep_previous_version);
-  if (!request) {
-    services_.notify_error(status->release->name + ": Update abgelehnt: " + request.error().text());
-    return;
-  }
-  services_.downloads->enqueue_install(std::move(*request));
+  // Planning may read large installed files to find the chunks an update
+  // can keep: not on the UI thread. A second click before the job is queued
+  // plans again, and the queue takes only one job per entry.
+  services_.tasks.start("update-install", [release = *status->release, server = status->server,
+                                           install_dir = services_.config.install_dir,
+                                           keep_previous = services_.config.keep_previous_version,
+                                           downloads = services_.downloads, inbox = services_.inbox](std::stop_token stop) {
+    auto request = plan_install(install_dir, server, release, keep_previous);
+    if (stop.stop_requested()) return;
+    if (!request) {
+      inbox->post(QueuedNotice{release.name + ": Update abgelehnt: " + request.error().text(), true});
+      return;
+    }
+    downloads->enqueue_install(std::move(*request));
+  });
   services_.repaint();
 }
 

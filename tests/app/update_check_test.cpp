@@ -256,8 +256,9 @@ TEST_F(UpdateCheckTest, InstallUpdateQueuesTheKeptRelease) {
   const int before = repaints_;
   app->library().install_update("demo");
   EXPECT_GT(repaints_, before);
+  // Planned off the UI thread, then queued.
+  ASSERT_TRUE(wait_until([&] { return app->services().downloads->jobs().size() == 1u; }));
   auto jobs = app->services().downloads->jobs();
-  ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0]->name(), "Demo 1.0.1");
   EXPECT_EQ(app->tab(), Tab::Library);  // no change of tab
   app->begin_frame();
@@ -279,8 +280,10 @@ TEST_F(UpdateCheckTest, InstallUpdateThatCannotBePlannedShowsTheError) {
   EXPECT_EQ(app->current_notice(), nullptr);
 
   app->library().install_update("demo");
-  app->begin_frame();
-  ASSERT_NE(app->current_notice(), nullptr);
+  ASSERT_TRUE(wait_until([&] {
+    app->begin_frame();
+    return app->current_notice() != nullptr;
+  }));
   EXPECT_TRUE(app->current_notice()->is_error);
   EXPECT_EQ(app->current_notice()->text, "Demo: Update abgelehnt: Kein Build für dieses Betriebssystem auf dem Server");
   EXPECT_EQ(app->library().update_status("demo")->kind, Kind::Available);

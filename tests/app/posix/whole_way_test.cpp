@@ -132,7 +132,7 @@ TEST_F(WholeWay, FromTheServerToAStartedGameAndBack) {
   }));
   EXPECT_EQ(details_view(app.library())->update_row->text, "Version 2.0 verfügbar");
   app.library().install_update("demo");
-  ASSERT_EQ(app.services().downloads->jobs().size(), 2u);
+  ASSERT_TRUE(frames_until(app, [&] { return app.services().downloads->jobs().size() == 2u; }));
   job = app.services().downloads->jobs()[1];
   ASSERT_TRUE(frames_until(app, [&] { return job->status().state == DownloadState::Done; }))
       << job->status().message;
