@@ -73,9 +73,9 @@ struct DownloadJob {
   std::uint64_t fetched_bytes() const;
 
   // The speed window and repaint timer of the current run, shared by all
-  // its transfers. They run across objects: a release of many small files
-  // is measured as one stream, not as pieces too short to time.
-  // The meter starts at the first transfer of the run.
+  // its transfers and running across objects: a release of many small
+  // files is measured as one stream, not as pieces too short to time.
+  // Started by the run's first transfer; later calls change nothing.
   void start_meter(std::chrono::steady_clock::time_point now);
   // Counts `n` bytes received at `now`: a window of at least half a second
   // becomes a speed measurement. True when a repaint is due (at most every
