@@ -126,6 +126,7 @@ class PartialWriter final : public ObjectSink {
 
   bool stop_requested() override { return !running(); }
 
+  // Neither paused, cancelled nor halted by another transfer's failure.
   bool running() const {
     return job_.control.load() == JobControl::Run && (context_.halted == nullptr || !context_.halted->load());
   }

@@ -102,7 +102,8 @@ TEST_F(AppFrame, StartupLoadsDefaultsScansAndWritesNothing) {
 }
 
 TEST_F(AppFrame, DownloadSettingsAppliedAtStartup) {
-  test::write_text(home_.data_dir() / "config.toml", "speed_limit_kib = 1\nmax_parallel_downloads = 0\nconnections_per_download = 40\n");
+  test::write_text(home_.data_dir() / "config.toml",
+                   "speed_limit_kib = 1\nmax_parallel_downloads = 0\nconnections_per_download = 40\n");
   auto app = make_app();
   EXPECT_EQ(app->services().config.max_parallel_downloads, 0u);  // stays 0 in the settings
   EXPECT_EQ(app->services().downloads->max_parallel(), 1u);       // but one download runs

@@ -194,8 +194,9 @@ TEST_F(ParallelTransfers, PauseKeepsEveryPartialFileAndResumeAsksForEachExactRes
 
 TEST_F(ParallelTransfers, CancelStopsEveryTransferAndRemovesTheFolder) {
   make_objects(4);
-  ObjectServer server(
-      [&](const ObjectServer::Request& request, ObjectServer::Reply& reply) { send_part_and_hold(index_of(request.target), reply); });
+  ObjectServer server([&](const ObjectServer::Request& request, ObjectServer::Reply& reply) {
+    send_part_and_hold(index_of(request.target), reply);
+  });
   manager->apply_download_settings(0, 1, 4);
   auto job = manager->enqueue_install(test::request_for("spiel", server.base_url(), entries));
   ASSERT_TRUE(wait_until([&] { return job->done_bytes.load() == held_parts(4); }));
