@@ -161,6 +161,30 @@ TEST_F(ParallelTransfers, OneFailingTransferStopsTheOthersAndKeepsTheirPartialFi
   EXPECT_FALSE(history[0].cancelled);
 }
 
+// Each transfer has its own stall timer: one silent server reply fails the
+// job after the stall time while the objects beside it are finished and kept
+// under their names.
+TEST_F(ParallelTransfers, OneSilentTransferStallsAloneAndTheFinishedObjectsAreKept) {
+  make_objects(4);
+  ObjectServer server([&](const ObjectServer::Request& request, ObjectServer::Reply& reply) {
+    const int i = index_of(request.target);
+    if (i != 1) return ObjectServer::serve(contents[i], request, reply);
+    go.wait();  // until the others have arrived
+    send_part_and_hold(1, reply);
+  });
+  make_manager({.http = &rig.http});  // stalls after 200 ms
+  manager->apply_download_settings(0, 1, 4);
+  auto job = manager->enqueue_install(test::request_for("spiel", server.base_url(), entries));
+  const std::uint64_t others = contents[0].size() + contents[2].size() + contents[3].size();
+  ASSERT_TRUE(wait_until([&] { return job->done_bytes.load() == others; }));
+  go.open();
+
+  ASSERT_TRUE(reaches(job, DownloadState::Failed));
+  EXPECT_EQ(job->status().message, "Server sendet keine Daten mehr (200 ms): io: no data received for 200 ms");
+  EXPECT_EQ(fs::file_size(partial_path(folder(), entries[1])), held_part(1));
+  for (int i : {0, 2, 3}) EXPECT_EQ(test::read_text(object_path(folder(), entries[i])), contents[i]) << i;
+}
+
 // Pausing in the middle of several objects keeps each partial file; the
 // next run asks every server for exactly the rest of its object.
 TEST_F(ParallelTransfers, PauseKeepsEveryPartialFileAndResumeAsksForEachExactRest) {
