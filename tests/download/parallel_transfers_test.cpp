@@ -49,6 +49,13 @@ class Rendezvous {
   bool released_ = false;
 };
 
+// Releases the handlers when the test ends, early or not, before the server
+// that runs them is joined.
+struct ReleaseAtEnd {
+  Rendezvous& rendezvous;
+  ~ReleaseAtEnd() { rendezvous.release(); }
+};
+
 class ParallelTransfers : public ::testing::Test {
  protected:
   ~ParallelTransfers() override {
@@ -123,6 +130,7 @@ TEST_F(ParallelTransfers, AsManyTransfersRunAtOnceAsTheSettingAllows) {
     rendezvous.arrive_and_wait();
     ObjectServer::serve(contents[index_of(request.target)], request, reply);
   });
+  ReleaseAtEnd release{rendezvous};
   manager->apply_download_settings(0, 1, 4);
   auto job = manager->enqueue_install(test::request_for("spiel", server.base_url(), entries));
   ASSERT_TRUE(reaches(job, DownloadState::Done)) << job->status().message;
@@ -140,6 +148,7 @@ TEST_F(ParallelTransfers, OneFailingTransferStopsTheOthersAndKeepsTheirPartialFi
     reply.head(200, static_cast<long long>(contents[2].size()));
     reply.send(std::string(contents[2].size(), 'x'));
   });
+  test::OpenAtEnd open_go{go};
   manager->apply_download_settings(0, 1, 4);
   auto job = manager->enqueue_install(test::request_for("spiel", server.base_url(), entries));
   const std::uint64_t others = held_part(0) + held_part(1) + held_part(3);
@@ -172,6 +181,7 @@ TEST_F(ParallelTransfers, OneSilentTransferStallsAloneAndTheFinishedObjectsAreKe
     go.wait();  // until the others have arrived
     send_part_and_hold(1, reply);
   });
+  test::OpenAtEnd open_go{go};
   make_manager({.http = &rig.http});  // stalls after 200 ms
   manager->apply_download_settings(0, 1, 4);
   auto job = manager->enqueue_install(test::request_for("spiel", server.base_url(), entries));
