@@ -37,7 +37,8 @@ bool Services::save_live_config() const {
 }
 
 void Services::apply_download_settings() const {
-  downloads->apply_download_settings(saturating_mul(config.speed_limit_kib, 1024), config.max_parallel_downloads);
+  downloads->apply_download_settings(saturating_mul(config.speed_limit_kib, 1024), config.max_parallel_downloads,
+                                     config.connections_per_download);
   downloads->set_trusted_keys(config.trusted_keys);
 }
 

@@ -284,6 +284,7 @@ constexpr TomlKey<Config> kConfigKeys[] = {
     {"install_dir", false, read_install_dir, write_member<&Config::install_dir, Config>},
     plain<&Config::speed_limit_kib>("speed_limit_kib"),
     plain<&Config::max_parallel_downloads>("max_parallel_downloads"),
+    plain<&Config::connections_per_download>("connections_per_download"),
     plain<&Config::check_updates_on_start>("check_updates_on_start"),
     plain<&Config::auto_install_updates>("auto_install_updates"),
     plain<&Config::keep_previous_version>("keep_previous_version"),

@@ -35,6 +35,8 @@ struct Config {
   std::filesystem::path install_dir;
   std::uint64_t speed_limit_kib = 0;
   std::uint64_t max_parallel_downloads = 2;
+  // Objects one download fetches at once; applied as 1 to 32.
+  std::uint64_t connections_per_download = 8;
   bool check_updates_on_start = true;
   bool auto_install_updates = false;
   bool keep_previous_version = true;

@@ -80,6 +80,35 @@ double DownloadJob::active_seconds() const {
   return active_seconds_;
 }
 
+namespace {
+
+constexpr std::chrono::milliseconds kSpeedWindow{500};
+constexpr std::chrono::milliseconds kRepaintInterval{250};
+
+}  // namespace
+
+void DownloadJob::start_meter(std::chrono::steady_clock::time_point now) {
+  std::lock_guard lock(speed_mutex_);
+  if (meter_.started) return;
+  meter_.window_start = meter_.last_repaint = now;
+  meter_.window_bytes = 0;
+  meter_.started = true;
+}
+
+bool DownloadJob::count_received(std::uint64_t n, std::chrono::steady_clock::time_point now) {
+  std::lock_guard lock(speed_mutex_);
+  meter_.window_bytes += n;
+  if (now - meter_.window_start >= kSpeedWindow) {
+    const double seconds = std::chrono::duration<double>(now - meter_.window_start).count();
+    speed_ = smoothed_speed(speed_, static_cast<double>(meter_.window_bytes) / seconds);
+    meter_.window_start = now;
+    meter_.window_bytes = 0;
+  }
+  if (now - meter_.last_repaint < kRepaintInterval) return false;
+  meter_.last_repaint = now;
+  return true;
+}
+
 void DownloadJob::add_speed_window(std::uint64_t bytes, double seconds) {
   const double rate = static_cast<double>(bytes) / seconds;
   std::lock_guard lock(speed_mutex_);
@@ -91,7 +120,7 @@ void DownloadJob::end_transfer(double seconds, std::uint64_t fetched) {
   active_seconds_ += seconds;
   fetched_bytes_ += fetched;
   speed_ = 0;
-  meter = {};
+  meter_ = {};
 }
 
 std::uint64_t DownloadJob::fetched_bytes() const {

@@ -72,15 +72,15 @@ struct DownloadJob {
   // what was already in the object store.
   std::uint64_t fetched_bytes() const;
 
-  // The speed window and repaint timer of the current run, touched by the
-  // job's worker alone. They run across objects: a release of many small
+  // The speed window and repaint timer of the current run, shared by all
+  // its transfers and running across objects: a release of many small
   // files is measured as one stream, not as pieces too short to time.
-  struct RunMeter {
-    bool started = false;
-    std::chrono::steady_clock::time_point window_start, last_repaint;
-    std::uint64_t window_bytes = 0;
-  };
-  RunMeter meter;
+  // Started by the run's first transfer; later calls change nothing.
+  void start_meter(std::chrono::steady_clock::time_point now);
+  // Counts `n` bytes received at `now`: a window of at least half a second
+  // becomes a speed measurement. True when a repaint is due (at most every
+  // 250 ms).
+  bool count_received(std::uint64_t n, std::chrono::steady_clock::time_point now);
 
  private:
   friend class DownloadManager;
@@ -100,6 +100,12 @@ struct DownloadJob {
   mutable std::mutex speed_mutex_;
   double speed_ = 0;
   double active_seconds_ = 0;
+  struct RunMeter {
+    bool started = false;
+    std::chrono::steady_clock::time_point window_start, last_repaint;
+    std::uint64_t window_bytes = 0;
+  };
+  RunMeter meter_;  // under the speed lock
   std::uint64_t fetched_bytes_ = 0;
   std::uint64_t run_ = 0;  // which run of this job is the current one (state lock)
 };

@@ -10,6 +10,7 @@
 #include "download/fetch_object.h"
 #include "download/object_batch.h"
 #include "download/object_store.h"
+#include "download/transfer_lanes.h"
 #include "install/install_release.h"
 #include "install/verify_install.h"
 #include "core/running_mark.h"
@@ -150,9 +151,11 @@ bool DownloadManager::has_unfinished_job(const std::string& id) {
                      [&](const auto& j) { return j->id == id && is_unfinished(j->status().state); });
 }
 
-void DownloadManager::apply_download_settings(std::uint64_t speed_limit_bytes, std::uint64_t max_parallel) {
+void DownloadManager::apply_download_settings(std::uint64_t speed_limit_bytes, std::uint64_t max_parallel,
+                                              std::uint64_t connections) {
   speed_limit_bytes_.store(speed_limit_bytes);
   max_parallel_.store(std::max<std::uint64_t>(max_parallel, 1));
+  connections_.store(std::clamp<std::uint64_t>(connections, 1, kMaxConnectionsPerDownload));
   wake_waiters();
 }
 
@@ -424,14 +427,17 @@ Status DownloadManager::transfer(DownloadJob& job, const fs::path& folder, std::
   present = present_bytes(request->fetch_list, folder);
   job.done_bytes = present;
   if (auto room = check_free_space(job, folder); !room) return room;
-  const TransferContext context = transfer_context();
+  // One failed transfer halts the others without pausing the job, so the
+  // outcome is that failure while their partial files stay.
+  std::atomic<bool> halted{false};
+  TransferContext context = transfer_context();
+  context.halted = &halted;
   ObjectBatch verified(folder);
-  Status fetched;
-  for (const FileEntry& entry : request->fetch_list) {
-    if (job.control.load() != JobControl::Run) break;
-    fetched = fetch_object(context, job, entry, folder, verified);
-    if (!fetched) break;
-  }
+  const auto& files = request->fetch_list;
+  const Status fetched = run_lanes(
+      files.size(), connections_.load(), fmt::format("download-{}", job.number), halted,
+      [&job] { return job.control.load() == JobControl::Run; },
+      [&](std::size_t i) { return fetch_object(context, job, files[i], folder, verified); });
   // Objects finished before a pause or a failure are kept under their
   // names, so the next run does not hash them again; a cancelled job's
   // folder goes away anyway.

@@ -39,6 +39,10 @@
 
 namespace ludorin {
 
+// Transfers one job runs at once: the setting's default and its range.
+inline constexpr std::uint64_t kDefaultConnectionsPerDownload = 8;
+inline constexpr std::uint64_t kMaxConnectionsPerDownload = 32;
+
 using Installer = std::function<Status(const InstallRequest&, const std::filesystem::path& job_folder,
                                       const FetchObject& fetch)>;
 // Bytes free to this user on the file system that holds the folder.
@@ -103,11 +107,15 @@ class DownloadManager {
   // The keys a job from the queue file is verified with.
   void set_trusted_keys(std::vector<std::string> keys);
 
-  // Speed limit in bytes per second (0 = none) and parallel downloads (a 0
-  // counts as 1); wakes waiting workers so the limits apply at once.
-  void apply_download_settings(std::uint64_t speed_limit_bytes, std::uint64_t max_parallel);
+  // Speed limit in bytes per second (0 = none), parallel downloads (a 0
+  // counts as 1) and transfers per download (brought into 1 to 32; a run
+  // takes the number in force when it starts); wakes waiting workers so the
+  // limits apply at once.
+  void apply_download_settings(std::uint64_t speed_limit_bytes, std::uint64_t max_parallel,
+                               std::uint64_t connections = kDefaultConnectionsPerDownload);
   std::uint64_t speed_limit_bytes() const { return speed_limit_bytes_.load(); }
   std::uint64_t max_parallel() const { return max_parallel_.load(); }
+  std::uint64_t connections_per_download() const { return connections_.load(); }
 
   // Every job of this run in creation order, until removed.
   std::vector<std::shared_ptr<DownloadJob>> jobs();
@@ -165,6 +173,7 @@ class DownloadManager {
 
   std::atomic<std::uint64_t> speed_limit_bytes_{0};
   std::atomic<std::uint64_t> max_parallel_{1};
+  std::atomic<std::uint64_t> connections_{kDefaultConnectionsPerDownload};
   std::atomic<std::uint64_t> next_number_{1};
   std::atomic<std::uint64_t> next_run_{1};
 

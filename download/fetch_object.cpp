@@ -29,8 +29,6 @@ constexpr std::size_t kWriteBlock = 1 << 20;
 // Written bytes are handed to the disk in steps this large, so the flush
 // before the objects become visible finds little left to do.
 constexpr std::uint64_t kWritebackStep = 8 << 20;
-constexpr std::chrono::milliseconds kSpeedWindow{500};
-constexpr std::chrono::milliseconds kRepaintInterval{250};
 
 std::string incomplete(const FileEntry& entry, std::uint64_t received) {
   return fmt::format("{}: unvollständig ({} von {} Byte)", entry.path, received, entry.size);
@@ -96,12 +94,7 @@ class PartialWriter final : public ObjectSink {
     buffer_.clear();
     buffer_.reserve(kWriteBlock);
     unsynced_ = 0;
-    DownloadJob::RunMeter& meter = job_.meter;
-    if (!meter.started) {
-      meter.window_start = meter.last_repaint = context_.clock.mono();
-      meter.window_bytes = 0;
-      meter.started = true;
-    }
+    job_.start_meter(context_.clock.mono());
     return {};
   }
 
@@ -127,27 +120,18 @@ class PartialWriter final : public ObjectSink {
     received_ += n;
     job_.done_bytes += n;
     context_.bytes_this_run += n;
-    DownloadJob::RunMeter& meter = job_.meter;
-    meter.window_bytes += n;
-
-    const auto now = context_.clock.mono();
-    if (now - meter.window_start >= kSpeedWindow) {
-      job_.add_speed_window(meter.window_bytes, std::chrono::duration<double>(now - meter.window_start).count());
-      meter.window_start = now;
-      meter.window_bytes = 0;
-    }
-    if (now - meter.last_repaint >= kRepaintInterval) {
-      context_.repaint();
-      meter.last_repaint = now;
-    }
+    if (job_.count_received(n, context_.clock.mono())) context_.repaint();
     return running();
   }
 
   bool stop_requested() override { return !running(); }
 
- private:
-  bool running() const { return job_.control.load() == JobControl::Run; }
+  // Neither paused, cancelled nor halted by another transfer's failure.
+  bool running() const {
+    return job_.control.load() == JobControl::Run && (context_.halted == nullptr || !context_.halted->load());
+  }
 
+ private:
   Status write_buffered() {
     if (!file_ || buffer_.empty()) return {};
     if (auto written = file_->write(buffer_); !written) {
@@ -218,7 +202,7 @@ Status fetch_object(const TransferContext& context, DownloadJob& job, const File
     auto closed = writer.close();
     if (!end.status) return end.status;
     if (!closed) return closed;
-    if (job.control.load() != JobControl::Run) return {};
+    if (!writer.running()) return {};
   }
 
   if (writer.received() != entry.size) return fail(incomplete(entry, writer.received()));

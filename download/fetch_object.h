@@ -13,8 +13,8 @@ namespace ludorin {
 // partial file where one exists, streams under the shared speed limit,
 // hashes the bytes as they arrive and, when its length and digest match,
 // adds it to `verified`, whose publish() gives it its object name. Success
-// also when the job's control flag stopped the transfer early; the partial
-// file then keeps what arrived.
+// also when the job's control flag or the context's halt stopped the
+// transfer early; the partial file then keeps what arrived.
 Status fetch_object(const TransferContext& context, DownloadJob& job, const FileEntry& entry,
                     const std::filesystem::path& job_folder, ObjectBatch& verified);
 

@@ -11,11 +11,28 @@ namespace ludorin {
 
 namespace fs = std::filesystem;
 
-void ObjectBatch::add(const FileEntry& entry) { entries_.emplace(entry.sha256, entry); }
+void ObjectBatch::add(const FileEntry& entry) {
+  std::lock_guard lock(mutex_);
+  entries_.emplace(entry.sha256, entry);
+}
+
+bool ObjectBatch::holds(const FileEntry& entry) const {
+  std::lock_guard lock(mutex_);
+  return entries_.contains(entry.sha256);
+}
+
+bool ObjectBatch::empty() const {
+  std::lock_guard lock(mutex_);
+  return entries_.empty();
+}
 
 Status ObjectBatch::publish() {
-  if (entries_.empty()) return {};
-  const auto entries = std::exchange(entries_, {});
+  std::map<std::string, FileEntry> entries;
+  {
+    std::lock_guard lock(mutex_);
+    entries = std::exchange(entries_, {});
+  }
+  if (entries.empty()) return {};
   if (auto synced = platform::sync_file_system(job_folder_); !synced) return synced;
   for (const auto& [digest, entry] : entries) {
     std::error_code ec;

@@ -18,6 +18,9 @@ struct TransferContext {
   const std::atomic<std::uint64_t>& limit;  // bytes per second, 0: none
   std::atomic<std::uint64_t>& bytes_this_run;
   const std::function<void()>& repaint;
+  // Raised when another transfer of the same job failed: this one stops as
+  // for a pause, keeping its partial file, without the job being paused.
+  const std::atomic<bool>* halted = nullptr;
 };
 
 }  // namespace ludorin

@@ -25,8 +25,11 @@ namespace ludorin {
 
 class HttpPool {
  public:
-  static constexpr std::size_t kMaxIdle = 10;
-  static constexpr std::size_t kMaxIdlePerOrigin = 3;
+  // A download fetches up to 32 objects at once from one server, and the
+  // next objects should find those connections open; a second server's
+  // downloads may keep as many.
+  static constexpr std::size_t kMaxIdle = 64;
+  static constexpr std::size_t kMaxIdlePerOrigin = 32;
 
   // An idle handle unused for `idle_timeout` (told by `clock`) is closed,
   // not reused.

@@ -34,8 +34,10 @@ struct InstallOptions {
   // Signed, so that a negative number is seen as such and refused.
   std::int64_t limit_kib = 0;
   std::int64_t parallel = 0;
+  std::int64_t connections = 0;
   CLI::Option* limit_option = nullptr;
   CLI::Option* parallel_option = nullptr;
+  CLI::Option* connections_option = nullptr;
 };
 
 // A key of another form would only surface later as a signature that
@@ -47,12 +49,17 @@ Status check_keys(const InstallOptions& o) {
   return {};
 }
 
-// A negative limit is no limit, and no download at a time none at all.
+// A negative limit is no limit, and no download at a time none at all; a
+// number of connections the settings could not hold is not quietly changed.
 Status check_counts(const InstallOptions& o) {
   if (o.limit_option->count() && o.limit_kib < 0)
     return fail("--limit " + std::to_string(o.limit_kib) + ": die Grenze muss 0 (unbegrenzt) oder mehr KiB/s sein");
   if (o.parallel_option->count() && o.parallel < 1)
     return fail("--parallel " + std::to_string(o.parallel) + ": mindestens 1 Download gleichzeitig");
+  if (o.connections_option->count() &&
+      (o.connections < 1 || o.connections > static_cast<std::int64_t>(kMaxConnectionsPerDownload)))
+    return fail("--connections " + std::to_string(o.connections) + ": 1 bis " +
+                std::to_string(kMaxConnectionsPerDownload) + " Verbindungen pro Download");
   return {};
 }
 
@@ -119,6 +126,9 @@ void add_install_command(CLI::App& app, CommandContext& ctx) {
                                     "Einstellungen");
   o->parallel_option = cmd->add_option("--parallel", o->parallel,
                                        "Downloads gleichzeitig; ohne Angabe die Zahl aus den Einstellungen");
+  o->connections_option = cmd->add_option("--connections", o->connections,
+                                          "Verbindungen pro Download (1 bis 32); ohne Angabe die Zahl aus den "
+                                          "Einstellungen");
   cmd->callback([o, &ctx] {
     // One job per id, as the queue allows.
     std::vector<std::string> ids;
@@ -141,10 +151,11 @@ void add_install_command(CLI::App& app, CommandContext& ctx) {
         o->limit_option->count() ? static_cast<std::uint64_t>(o->limit_kib) : config.speed_limit_kib;
     const std::uint64_t parallel =
         o->parallel_option->count() ? static_cast<std::uint64_t>(o->parallel) : config.max_parallel_downloads;
-    ctx.status = planned->requests.empty()
-                     ? 0
-                     : run_queue(std::move(planned->requests), saturating_mul(limit_kib, 1024), parallel, ctx,
-                                 "Installiert");
+    const std::uint64_t connections = o->connections_option->count() ? static_cast<std::uint64_t>(o->connections)
+                                                                     : config.connections_per_download;
+    ctx.status = planned->requests.empty() ? 0
+                                           : run_queue(std::move(planned->requests), saturating_mul(limit_kib, 1024),
+                                                       parallel, connections, ctx, "Installiert");
   });
 }
 

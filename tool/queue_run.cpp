@@ -39,7 +39,7 @@ bool all_finished(const std::vector<JobSnapshot>& jobs) {
 }  // namespace
 
 int run_queue(std::vector<InstallRequest> requests, std::uint64_t limit_bytes, std::uint64_t parallel,
-              CommandContext& ctx, std::string_view done_word) {
+              std::uint64_t connections, CommandContext& ctx, std::string_view done_word) {
   // Downloads go into the history of state.json as the window's do; the
   // window, if open, merges them at its next save.
   const DataDir data_dir(ctx.data_dir);
@@ -56,7 +56,7 @@ int run_queue(std::vector<InstallRequest> requests, std::uint64_t limit_bytes, s
   // the other way round.
   options.queue_file = data_dir;
   DownloadManager manager(state, running_ids, [&signals] { signals.wake(); }, tasks, std::move(options));
-  manager.apply_download_settings(limit_bytes, parallel);
+  manager.apply_download_settings(limit_bytes, parallel, connections);
   for (InstallRequest& request : requests) manager.enqueue_install(std::move(request));
 
   ProgressReport report(ctx.out, ctx.terminal);

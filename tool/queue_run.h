@@ -14,7 +14,8 @@ namespace ludorin::tool {
 // Runs the requests until every job has finished or Ctrl-C stopped them
 // (kept in the queue file to continue); returns the exit status. Each job
 // that ends well is named after `done_word` ("Installiert", "Repariert").
+// `connections`: objects each job fetches at once.
 int run_queue(std::vector<InstallRequest> requests, std::uint64_t limit_bytes, std::uint64_t parallel,
-              CommandContext& ctx, std::string_view done_word);
+              std::uint64_t connections, CommandContext& ctx, std::string_view done_word);
 
 }  // namespace ludorin::tool

@@ -68,7 +68,7 @@ int verify_install(const VerifyInstallOptions& o, CommandContext& ctx) {
     return kDamaged;
   }
   const int ran = run_queue({std::move(*request)}, saturating_mul(config.speed_limit_kib, 1024),
-                            config.max_parallel_downloads, ctx, "Repariert");
+                            config.max_parallel_downloads, config.connections_per_download, ctx, "Repariert");
   if (ran != 0) return kDamaged;
   auto again = check_install(folder);
   if (!again) return error(ctx, again.error());

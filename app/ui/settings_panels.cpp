@@ -151,6 +151,8 @@ void draw_updates_section(const SettingsView& view, SettingsForm& form, Clicks& 
   ImGui::SameLine();
   text_weak(kUnlimitedText);
   number_field("##parallel", kParallelField, draft.max_parallel_downloads, 80);
+  ImGui::SameLine(0.0f, 24.0f);
+  number_field("##connections", kConnectionsField, draft.connections_per_download, 80);
 
   vertical_space(6);
   text_strong(kServersHeading);

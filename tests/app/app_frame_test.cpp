@@ -95,17 +95,21 @@ TEST_F(AppFrame, StartupLoadsDefaultsScansAndWritesNothing) {
   EXPECT_EQ(app->tab(), Tab::Library);
   EXPECT_EQ(app->settings().form().draft, app->services().config);
   EXPECT_EQ(app->services().downloads->max_parallel(), 2u);
+  EXPECT_EQ(app->services().downloads->connections_per_download(), 8u);
   deliver(*app, 0, {entry("a")});
   EXPECT_EQ(app->library().entries().size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(home_.data_dir()));
 }
 
 TEST_F(AppFrame, DownloadSettingsAppliedAtStartup) {
-  test::write_text(home_.data_dir() / "config.toml", "speed_limit_kib = 1\nmax_parallel_downloads = 0\n");
+  test::write_text(home_.data_dir() / "config.toml",
+                   "speed_limit_kib = 1\nmax_parallel_downloads = 0\nconnections_per_download = 40\n");
   auto app = make_app();
   EXPECT_EQ(app->services().config.max_parallel_downloads, 0u);  // stays 0 in the settings
   EXPECT_EQ(app->services().downloads->max_parallel(), 1u);       // but one download runs
   EXPECT_EQ(app->services().downloads->speed_limit_bytes(), 1024u);
+  EXPECT_EQ(app->services().config.connections_per_download, 40u);
+  EXPECT_EQ(app->services().downloads->connections_per_download(), 32u);
 }
 
 TEST_F(AppFrame, HugeSpeedLimitsStayLimitsInsteadOfWrappingToNone) {

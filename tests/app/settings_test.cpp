@@ -245,6 +245,7 @@ TEST_F(Settings, SaveWritesAppliesAndRescans) {
   app_->settings().add_library_dir();
   draft().speed_limit_kib = 5;
   draft().max_parallel_downloads = 3;
+  draft().connections_per_download = 12;
   draft().stale_release_days = 30;
   draft().linux_runner = LinuxRunner::Wine;
   draft().trusted_keys = {kKey};
@@ -259,6 +260,7 @@ TEST_F(Settings, SaveWritesAppliesAndRescans) {
   EXPECT_EQ(*saved, edited);
   EXPECT_EQ(app_->services().downloads->speed_limit_bytes(), 5u * 1024);
   EXPECT_EQ(app_->services().downloads->max_parallel(), 3u);
+  EXPECT_EQ(app_->services().downloads->connections_per_download(), 12u);
   EXPECT_EQ(next_scan(scans).library_dirs, edited.library_dirs);
   EXPECT_EQ(notices(), (std::vector<QueuedNotice>{{"Einstellungen gespeichert", false}}));
 }

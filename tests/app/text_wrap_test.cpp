@@ -58,6 +58,8 @@ TEST(NumberFieldClamp, TypedValuesComeIntoRangeFromEitherSide) {
       {&kScanDepthField, 4, 4},           {&kScanDepthField, INT64_MIN, 1},
       {&kStaleReleaseField, -1, 0},       {&kStaleReleaseField, 0, 0},
       {&kStaleReleaseField, 30, 30},      {&kStaleReleaseField, 3651, 3650},
+      {&kConnectionsField, 0, 1},         {&kConnectionsField, 8, 8},
+      {&kConnectionsField, 32, 32},       {&kConnectionsField, 33, 32},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.field->label) + " " + std::to_string(c.typed));

@@ -33,6 +33,7 @@ TEST_F(ConfigFile, Defaults) {
   EXPECT_EQ(c.install_dir, home.data_dir() / "games");
   EXPECT_EQ(c.speed_limit_kib, 0u);
   EXPECT_EQ(c.max_parallel_downloads, 2u);
+  EXPECT_EQ(c.connections_per_download, 8u);
   EXPECT_TRUE(c.check_updates_on_start);
   EXPECT_FALSE(c.auto_install_updates);
   EXPECT_TRUE(c.keep_previous_version);
@@ -77,6 +78,13 @@ TEST_F(ConfigFile, PartialFiles) {
       {"scan_depth = 5\n", [](Config& c) { c.scan_depth = 5; }},
       {"scan_depth = 0", [](Config& c) { c.scan_depth = 0; }},
       {"max_parallel_downloads = 0\n", [](Config& c) { c.max_parallel_downloads = 0; }},
+      // Kept as written; the download manager brings it into 1 to 32.
+      {"connections_per_download = 32\n", [](Config& c) { c.connections_per_download = 32; }},
+      {"connections_per_download = 0\n", [](Config& c) { c.connections_per_download = 0; }},
+      {"connections_per_download = 100\n", [](Config& c) { c.connections_per_download = 100; }},
+      // A file from before the key existed.
+      {"speed_limit_kib = 0\nmax_parallel_downloads = 3\nscan_depth = 3\n",
+       [](Config& c) { c.max_parallel_downloads = 3; }},
       {"speed_limit_kib = 1\n", [](Config& c) { c.speed_limit_kib = 1; }},
       {"speed_limit_kib = 9223372036854775807\n",
        [](Config& c) { c.speed_limit_kib = 9223372036854775807ull; }},
@@ -158,6 +166,9 @@ TEST_F(ConfigFile, WholeFileRejections) {
       "linux_runner = 1\n",
       "speed_limit_kib = -1\n",
       "max_parallel_downloads = -5\n",
+      "connections_per_download = -1\n",
+      "connections_per_download = 2.5\n",
+      "connections_per_download = \"8\"\n",
       "scan_depth = 2.5\n",
       "scan_depth = 3.0\n",
       "scan_depth = 1e1\n",
@@ -234,6 +245,7 @@ TEST(ConfigLayout, ExactText) {
   arrays.trusted_keys = {"aa", "bb"};
   arrays.speed_limit_kib = 1024;
   arrays.max_parallel_downloads = 0;
+  arrays.connections_per_download = 1;
   arrays.check_updates_on_start = false;
   arrays.auto_install_updates = true;
   arrays.keep_previous_version = false;
@@ -265,6 +277,7 @@ TEST(ConfigLayout, ExactText) {
        "install_dir = \"/home/ada/.local/share/ludorin/games\"\n"
        "speed_limit_kib = 0\n"
        "max_parallel_downloads = 2\n"
+       "connections_per_download = 8\n"
        "check_updates_on_start = true\n"
        "auto_install_updates = false\n"
        "keep_previous_version = true\n"
@@ -286,6 +299,7 @@ TEST(ConfigLayout, ExactText) {
        "install_dir = \"/home/ada/.local/share/ludorin/games\"\n"
        "speed_limit_kib = 0\n"
        "max_parallel_downloads = 2\n"
+       "connections_per_download = 8\n"
        "check_updates_on_start = true\n"
        "auto_install_updates = false\n"
        "keep_previous_version = true\n"
@@ -300,6 +314,7 @@ TEST(ConfigLayout, ExactText) {
        "install_dir = \"/home/ada/.local/share/ludorin/games\"\n"
        "speed_limit_kib = 1024\n"
        "max_parallel_downloads = 0\n"
+       "connections_per_download = 1\n"
        "check_updates_on_start = false\n"
        "auto_install_updates = true\n"
        "keep_previous_version = false\n"
@@ -324,6 +339,7 @@ TEST(ConfigLayout, ExactText) {
        "install_dir = 'D:\\Spiele\\Ludorin'\n"
        "speed_limit_kib = 0\n"
        "max_parallel_downloads = 2\n"
+       "connections_per_download = 8\n"
        "check_updates_on_start = true\n"
        "auto_install_updates = false\n"
        "keep_previous_version = true\n"
@@ -361,6 +377,7 @@ TEST(ConfigLayout, ExactText) {
        "install_dir = \"/home/ada/.local/share/ludorin/games\"\n"
        "speed_limit_kib = 0\n"
        "max_parallel_downloads = 2\n"
+       "connections_per_download = 8\n"
        "check_updates_on_start = true\n"
        "auto_install_updates = false\n"
        "keep_previous_version = true\n"
@@ -398,6 +415,7 @@ TEST_F(ConfigFile, RoundTrip) {
   c.install_dir = "/tmp/it's \"here\"";
   c.speed_limit_kib = 9223372036854775807ull;  // TOML's largest integer
   c.max_parallel_downloads = 0;
+  c.connections_per_download = 32;
   c.check_updates_on_start = false;
   c.auto_install_updates = true;
   c.keep_previous_version = false;

@@ -179,6 +179,9 @@ TEST_F(DownloadQueue, AFailedRunKeepsTheObjectsItFinishedUnderTheirNames) {
   InstallRequest request = folder_release("spiel", {a, b});
   const FileEntry first = request.fetch_list[0];
   fs::remove(server_dir / "spiel" / "objects" / request.fetch_list[1].sha256);
+  // One transfer at a time: the first object is whole before the second
+  // fails (beside it, its transfer would be halted as a partial file).
+  manager->apply_download_settings(0, 2, 1);
   auto job = manager->enqueue_install(std::move(request));
   ASSERT_TRUE(reaches(job, DownloadState::Failed));
   EXPECT_EQ(installs_reported.load(), 0);

@@ -85,7 +85,8 @@ TEST_F(QueueRestore, AJobInterruptedByClosingContinuesInTheNextRunWithoutFetchin
   {
     auto first = start_run();
     auto job = first->manager->enqueue_install(planned("demo"));
-    ASSERT_TRUE(wait_until([&] { return job->done_bytes.load() == 25'000; }));
+    // a and c arrive beside the held b.
+    ASSERT_TRUE(wait_until([&] { return job->done_bytes.load() == 28'000; }));
     ASSERT_EQ(on_disk(), std::vector<QueuedJob>{record("demo", "1.0", QueuedState::Waiting)});
     first->tasks.stop_and_join();  // the window closes
     EXPECT_EQ(on_disk(), std::vector<QueuedJob>{record("demo", "1.0", QueuedState::Waiting)});
@@ -102,7 +103,6 @@ TEST_F(QueueRestore, AJobInterruptedByClosingContinuesInTheNextRunWithoutFetchin
   EXPECT_EQ(server.count(object(a)), 1);
   EXPECT_EQ(server.count(object(b)), 2);
   EXPECT_EQ(server.count(object(c)), 1);
-  EXPECT_EQ(server.http().requests().back().target, object(c));
   bool continued = false;
   for (const auto& r : server.http().requests()) continued |= r.target == object(b) && r.range == "bytes=20000-";
   EXPECT_TRUE(continued);

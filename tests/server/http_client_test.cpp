@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "server/http_pool.h"
 #include "server/proxy_cases.h"
 #include "support/fake_clock.h"
 #include "support/keep_alive_server.h"
@@ -303,38 +304,44 @@ void fetch_in_parallel(HttpClient& client, const std::vector<test::KeepAliveServ
   for (auto& t : threads) t.join();
 }
 
-TEST(HttpClient, KeepsAtMostThreeIdleConnectionsPerHost) {
+// Enough for every lane of a download to find its connection open again.
+TEST(HttpClient, KeepsAtMost32IdleConnectionsPerHost) {
+  constexpr std::size_t kPerHost = HttpPool::kMaxIdlePerOrigin;
+  static_assert(kPerHost == 32);
   test::FakeClock clock;
   HttpClient client(HttpClientOptions{.clock = &clock});
   test::KeepAliveServer server;
-  fetch_in_parallel(client, {&server}, 5);
-  EXPECT_EQ(server.accepted(), 5u);
+  fetch_in_parallel(client, {&server}, kPerHost + 2);
+  EXPECT_EQ(server.accepted(), kPerHost + 2);
   ASSERT_TRUE(test::wait_until([&] { return server.closed() == 2; })) << server.closed();
-  // The three kept serve the next three parallel requests.
-  fetch_in_parallel(client, {&server}, 3);
-  EXPECT_EQ(server.accepted(), 5u);
+  // The ones kept serve as many parallel requests again.
+  fetch_in_parallel(client, {&server}, kPerHost);
+  EXPECT_EQ(server.accepted(), kPerHost + 2);
   EXPECT_EQ(server.closed(), 2u);
 }
 
-TEST(HttpClient, KeepsAtMostTenIdleConnectionsOverall) {
+TEST(HttpClient, KeepsAtMost64IdleConnectionsOverall) {
+  static_assert(HttpPool::kMaxIdle == 64);
+  constexpr std::size_t kEach = (HttpPool::kMaxIdle + 2) / 3;  // two more than fit
+  static_assert(3 * kEach == HttpPool::kMaxIdle + 2 && kEach <= HttpPool::kMaxIdlePerOrigin);
   test::FakeClock clock;
   HttpClient client(HttpClientOptions{.clock = &clock});
-  test::KeepAliveServer a, b, c, d;
-  const std::vector<test::KeepAliveServer*> servers{&a, &b, &c, &d};
+  test::KeepAliveServer a, b, c;
+  const std::vector<test::KeepAliveServer*> servers{&a, &b, &c};
   auto total = [&](std::size_t (test::KeepAliveServer::*count)()) {
     std::size_t sum = 0;
     for (auto* s : servers) sum += (s->*count)();
     return sum;
   };
-  fetch_in_parallel(client, servers, 3);
-  EXPECT_EQ(total(&test::KeepAliveServer::accepted), 12u);
+  fetch_in_parallel(client, servers, kEach);
+  EXPECT_EQ(total(&test::KeepAliveServer::accepted), 3 * kEach);
   ASSERT_TRUE(test::wait_until([&] { return total(&test::KeepAliveServer::closed) == 2; }));
   // The oldest two went; every server still has one to reuse.
   for (auto* s : servers) {
     auto body = http_get_whole(client, s->base_url() + "/x");
     EXPECT_TRUE(body) << body.error().text();
   }
-  EXPECT_EQ(total(&test::KeepAliveServer::accepted), 12u);
+  EXPECT_EQ(total(&test::KeepAliveServer::accepted), 3 * kEach);
   EXPECT_EQ(total(&test::KeepAliveServer::closed), 2u);
 }
 

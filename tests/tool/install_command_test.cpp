@@ -84,7 +84,7 @@ TEST_F(InstallCommandTest, FailuresEndWithTheErrorChainAndStatusOne) {
 
 // A negative limit is no limit and no parallel download is none: both are
 // refused with a message before anything is fetched, instead of becoming
-// "unlimited" or one.
+// "unlimited" or one; so is a number of connections outside 1 to 32.
 TEST_F(InstallCommandTest, NegativeOrZeroCountsAreRefused) {
   publish("1");
   struct Case {
@@ -97,7 +97,11 @@ TEST_F(InstallCommandTest, NegativeOrZeroCountsAreRefused) {
       {{"--limit=-1"}, 1, "Fehler: --limit -1: die Grenze muss 0 (unbegrenzt) oder mehr KiB/s sein\n"},
       {{"--parallel", "0"}, 1, "Fehler: --parallel 0: mindestens 1 Download gleichzeitig\n"},
       {{"--parallel", "-3"}, 1, "Fehler: --parallel -3: mindestens 1 Download gleichzeitig\n"},
+      {{"--connections", "0"}, 1, "Fehler: --connections 0: 1 bis 32 Verbindungen pro Download\n"},
+      {{"--connections", "33"}, 1, "Fehler: --connections 33: 1 bis 32 Verbindungen pro Download\n"},
       {{"--limit", "0", "--parallel", "1"}, 0, ""},
+      {{"--connections", "1"}, 0, ""},
+      {{"--connections", "32"}, 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.extra.front() + " " + (c.extra.size() > 1 ? c.extra[1] : ""));

@@ -40,6 +40,7 @@ TEST_F(SettingsDraw, FullSettingsDraw) {
   live.proton_path = "GE-Proton9-20";
   live.speed_limit_kib = 2048;
   live.stale_release_days = 30;
+  live.connections_per_download = 16;
   app_->settings().discard();
   app_->select_tab(Tab::Settings);
   app_->settings().form().new_key = "nicht hexadezimal";  // its button drawn disabled
@@ -57,6 +58,7 @@ TEST_F(SettingsDraw, FullSettingsDraw) {
 // clamp it into the working copy.
 TEST_F(SettingsDraw, OutOfRangeNumbersStayUntilChanged) {
   app_->services().config.max_parallel_downloads = 0;
+  app_->services().config.connections_per_download = 100;
   app_->services().config.scan_depth = 0;
   app_->services().config.speed_limit_kib = 20'000'000;
   app_->services().config.stale_release_days = 5000;
@@ -65,6 +67,7 @@ TEST_F(SettingsDraw, OutOfRangeNumbersStayUntilChanged) {
   frame();
   frame();
   EXPECT_EQ(app_->settings().form().draft.max_parallel_downloads, 0u);
+  EXPECT_EQ(app_->settings().form().draft.connections_per_download, 100u);
   EXPECT_EQ(app_->settings().form().draft.scan_depth, 0u);
   EXPECT_EQ(app_->settings().form().draft.speed_limit_kib, 20'000'000u);
   EXPECT_EQ(app_->settings().form().draft.stale_release_days, 5000u);
