@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/text.h"
+#include "install/copy_block.h"
 #include "platform/input_file.h"
 #include "platform/new_file.h"
 #include "platform/path_kind.h"
@@ -20,8 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kCopyBlock = 256 * 1024;
-constexpr std::string_view kChanged = "Inhalt passt nicht zur Prüfsumme des Releases";
 
 class Assembler {
  public:
@@ -52,7 +51,7 @@ class Assembler {
     buffer_.resize(static_cast<std::size_t>(chunk.size));
     std::size_t got = 0;
     while (got < buffer_.size()) {
-      auto n = input->read(buffer_.data() + got, std::min(kCopyBlock, buffer_.size() - got));
+      auto n = input->read(buffer_.data() + got, std::min(kInstallCopyBlock, buffer_.size() - got));
       if (!n || *n == 0) return false;
       got += *n;
     }
@@ -77,23 +76,23 @@ class Assembler {
     const fs::path object = sources_.job_folder / chunk.sha256;
     auto kind = platform::path_kind(object);
     if (!kind || *kind != platform::PathKind::File) {
-      if (!sources_.fetch && changed) return fail("Kopieren von " + file_.path, Error(std::string(kChanged)));
+      if (!sources_.fetch && changed) return fail("Kopieren von " + file_.path, Error(std::string(kContentChanged)));
       if (!sources_.fetch) return fail("Datei fehlt: " + file_.path);
       if (auto fetched = sources_.fetch(chunk_entry(file_, i)); !fetched) return fetched;
     }
     auto input = platform::InputFile::open(object, platform::Links::Refuse);
     if (!input) return fail("Kopieren von " + file_.path, input.error());
-    auto block = std::make_unique<char[]>(kCopyBlock);
+    auto block = std::make_unique<char[]>(kInstallCopyBlock);
     std::uint64_t copied = 0;
     while (true) {
-      auto n = input->read(block.get(), kCopyBlock);
+      auto n = input->read(block.get(), kInstallCopyBlock);
       if (!n) return fail("Kopieren von " + file_.path, n.error());
       if (*n == 0) break;
       copied += *n;
       if (auto written = write(std::string_view(block.get(), *n)); !written) return written;
     }
     // Objects were verified when stored; one of another length was changed since.
-    if (copied != chunk.size) return fail("Kopieren von " + file_.path, Error(std::string(kChanged)));
+    if (copied != chunk.size) return fail("Kopieren von " + file_.path, Error(std::string(kContentChanged)));
     return {};
   }
 

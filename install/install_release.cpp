@@ -9,6 +9,7 @@
 
 #include "core/atomic_file.h"
 #include "core/text.h"
+#include "install/copy_block.h"
 #include "install/assemble_file.h"
 #include "install/installed_index.h"
 #include "library/manifest_writer.h"
@@ -31,8 +32,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kCopyBlock = 256 * 1024;
-constexpr std::string_view kChanged = "Inhalt passt nicht zur Prüfsumme des Releases";
 constexpr std::string_view kAssembledChanged = "Aus Teilen zusammengesetzt passt die Datei nicht zur Prüfsumme des Releases";
 
 tl::unexpected<Error> fail_os(const std::error_code& ec) { return fail(os_error_text(ec)); }
@@ -215,13 +214,13 @@ class Installer {
     if (!out) return fail(out.error());
     Sha256 digest;
     std::uint64_t size = 0;
-    auto buffer = std::make_unique<char[]>(kCopyBlock);
+    auto buffer = std::make_unique<char[]>(kInstallCopyBlock);
     std::optional<Error> unusable;
     while (!unusable) {
-      auto n = source->read(buffer.get(), kCopyBlock);
+      auto n = source->read(buffer.get(), kInstallCopyBlock);
       if (!n) unusable = n.error();
       else if (*n == 0) break;
-      else if ((size += *n) > file.size) unusable = Error(std::string(kChanged));
+      else if ((size += *n) > file.size) unusable = Error(std::string(kContentChanged));
       else if (auto written = out->write(std::string_view(buffer.get(), *n)); !written) {
         fs::remove(destination, ec);
         return fail(written.error());
@@ -229,7 +228,7 @@ class Installer {
         digest.update(buffer.get(), *n);
       }
     }
-    if (!unusable && (size != file.size || !ascii_iequals(finish_hex(digest), file.sha256))) unusable = Error(std::string(kChanged));
+    if (!unusable && (size != file.size || !ascii_iequals(finish_hex(digest), file.sha256))) unusable = Error(std::string(kContentChanged));
     if (unusable) {
       fs::remove(destination, ec);
       return CurrentCopy{std::move(unusable)};
