@@ -202,7 +202,9 @@ Status fetch_object(const TransferContext& context, DownloadJob& job, const File
     auto closed = writer.close();
     if (!end.status) return end.status;
     if (!closed) return closed;
-    if (!writer.running()) return {};
+    // A stop that came after the last byte still lets the object be
+    // checked and kept: beside other transfers it often does.
+    if (!writer.running() && writer.received() < entry.size) return {};
   }
 
   if (writer.received() != entry.size) return fail(incomplete(entry, writer.received()));
