@@ -524,6 +524,17 @@ struct EngineHandle {
   curl_slist* headers = nullptr;
 };
 
+CURLcode run_in_engine(HttpEngine& engine, const HttpClientOptions& options, CURL* easy, Transfer& transfer,
+                       const HttpRequestControl& control) {
+  // Requests starting together wait for the first connection to tell
+  // whether it multiplexes rather than each opening its own.
+  curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
+  TransferReceiver receiver(transfer);
+  const EngineOutcome ran = engine.run(easy, receiver, hand_over_bytes(control), engine_tick(options, control));
+  if (ran.out_of_memory) transfer.out_of_memory = true;
+  return ran.rc;
+}
+
 // Back to the pool under the origin the connection ended at (the last
 // redirect's).
 void keep_connection(PooledHandle& easy) {
@@ -603,15 +614,9 @@ Result<HttpResponse> HttpClient::perform(const std::string& url, const HttpHeade
         !set_up(easy.handle, easy.headers, options_, pool_->share(), roots, url, request_headers, control,
                 error_buffer))
       return fail(url, Error(std::string("io: out of memory")));
-    // Requests starting together wait for the first connection to tell
-    // whether it multiplexes rather than each opening its own.
-    curl_easy_setopt(easy.handle, CURLOPT_PIPEWAIT, 1L);
-    TransferReceiver receiver(transfer);
-    const EngineOutcome ran =
-        engine_->run(easy.handle, receiver, hand_over_bytes(control), engine_tick(options_, control));
-    if (ran.out_of_memory) transfer.out_of_memory = true;
+    const CURLcode rc = run_in_engine(*engine_, options_, easy.handle, transfer, control);
     if (transfer.exception) std::rethrow_exception(transfer.exception);
-    return outcome(options_, ran.rc, transfer, easy.handle, url, error_buffer, control);
+    return outcome(options_, rc, transfer, easy.handle, url, error_buffer, control);
   }
 
   PooledHandle easy(*pool_, *origin);

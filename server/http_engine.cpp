@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <new>
 #include <string>
 #include <utility>
@@ -68,12 +69,15 @@ EngineOutcome HttpEngine::run(CURL* easy, HttpReceiver& receiver, std::size_t ha
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &on_progress);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &request);
-  {
+  try {
     std::lock_guard<std::mutex> guard(mutex_);
-    incoming_.push_back(&request);
     if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
+    incoming_.push_back(&request);
+  } catch (const std::exception&) {  // no thread or no room to queue
+    return EngineOutcome{CURLE_OUT_OF_MEMORY, true};
   }
   curl_multi_wakeup(multi_);
+  // From here on nothing throws: the engine holds the request until done.
 
   std::deque<Request::Piece> batch;
   bool stop = false;

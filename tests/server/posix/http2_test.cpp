@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
@@ -16,6 +15,7 @@
 #include "server/http_client.h"
 #include "support/gate.h"
 #include "support/posix/nginx_server.h"
+#include "support/posix/test_certificate.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
 
@@ -25,37 +25,29 @@ namespace {
 constexpr std::size_t kRequests = 8;
 constexpr std::size_t kFileBytes = std::size_t{1} << 20;
 
-std::string read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test::read_file_text;
 
 // A served folder with files "0".."7" of 1 MiB (each larger than what the
 // client buffers for a caller that does not read), and a certificate for
-// localhost made by the openssl command.
+// localhost.
 class Http2Test : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(dir_ / "root");
     for (std::size_t i = 0; i < kRequests; ++i)
       test::write_text(dir_ / "root" / std::to_string(i), std::string(kFileBytes, static_cast<char>('a' + i)));
-    const std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
-                             "-subj /CN=localhost -addext subjectAltName=DNS:localhost -keyout " +
-                             (dir_ / "key.pem").string() + " -out " + (dir_ / "cert.pem").string() + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(make.c_str()), 0) << "openssl could not make a test certificate";
+    ASSERT_TRUE(test::make_test_certificate(dir_.path(), certificate_)) << "openssl could not make a test certificate";
   }
 
-  test::NginxTls tls(bool http2) const { return {dir_ / "cert.pem", dir_ / "key.pem", http2}; }
-  HttpClientOptions trusting() const { return {.extra_roots_pem = read_text(dir_ / "cert.pem")}; }
+  test::NginxTls tls(bool http2) const { return {certificate_.cert, certificate_.key, http2}; }
+  HttpClientOptions trusting() const { return {.extra_roots_pem = read_file_text(certificate_.cert)}; }
 
   // Per logged request: nginx's connection number and the protocol.
   static std::vector<std::pair<std::string, std::string>> logged(const test::NginxServer& nginx, std::size_t count) {
     std::vector<std::pair<std::string, std::string>> lines;
     test::wait_until([&] {
       lines.clear();
-      std::istringstream log(read_text(nginx.connection_log()));
+      std::istringstream log(read_file_text(nginx.connection_log()));
       std::string connection, protocol;
       while (log >> connection >> protocol) lines.emplace_back(connection, protocol);
       return lines.size() >= count;
@@ -64,6 +56,7 @@ class Http2Test : public ::testing::Test {
   }
 
   test::TempDir dir_;
+  test::TestCertificate certificate_;
 };
 
 // Fetches the eight files from eight threads, each head handler holding
