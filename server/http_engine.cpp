@@ -131,7 +131,8 @@ void HttpEngine::loop() {
     serve_asks();
     curl_multi_perform(multi_, &running);
     take_finished();
-    curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+    // With nothing to run, only a caller's wake-up matters.
+    curl_multi_poll(multi_, nullptr, 0, active_.empty() ? 60'000 : 1000, nullptr);
   }
 }
 
