@@ -14,6 +14,7 @@
 #include "support/gate.h"
 #include "support/local_http_server.h"
 #include "support/posix/test_certificate.h"
+#include "support/raw_tcp_server.h"
 #include "support/temp_dir.h"
 
 namespace ludorin {
@@ -167,6 +168,17 @@ TEST_F(HttpsClientTest, PiecesStayWithinTheReceiveBuffer) {
   ASSERT_TRUE(response) << response.error().text();
   EXPECT_EQ(bytes, kBigBytes);
   EXPECT_LE(largest, 1000u);
+}
+
+TEST(HttpsClient, AProxyIsAskedForATunnel) {
+  test::RawTcpServer proxy("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
+  HttpClient client(ProxySettings{"http://127.0.0.1:" + std::to_string(proxy.port()), ""});
+  const std::string u = "https://games.invalid/catalog.json";
+  auto body = http_get_whole(client, u);
+  ASSERT_FALSE(body);
+  EXPECT_EQ(body.error().chain().front(), u);
+  ASSERT_EQ(proxy.requests().size(), 1u);
+  EXPECT_EQ(proxy.requests()[0].substr(0, proxy.requests()[0].find('\r')), "CONNECT games.invalid:443 HTTP/1.1");
 }
 
 }  // namespace
