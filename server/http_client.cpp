@@ -13,6 +13,7 @@
 
 #include "core/text.h"
 #include "platform/env.h"
+#include "server/http_engine.h"
 #include "server/http_pool.h"
 
 namespace ludorin {
@@ -105,9 +106,9 @@ struct Transfer {
   HttpResponse response;
 };
 
-std::size_t take_header(Transfer& t, char* data, std::size_t n) {
+std::size_t take_header(Transfer& t, std::string_view line) {
+  const std::size_t n = line.size();
   t.window_bytes += n;
-  const std::string_view line(data, n);
   if (line.starts_with("HTTP/")) {
     // A new response (after a redirect or an interim 1xx).
     t.pending_headers.clear();
@@ -146,9 +147,10 @@ std::size_t take_header(Transfer& t, char* data, std::size_t n) {
   return n;
 }
 
-std::size_t take_body(Transfer& t, char* data, std::size_t n) {
+std::size_t take_body(Transfer& t, std::string_view piece) {
+  const std::size_t n = piece.size();
   t.window_bytes += n;
-  if (t.body != nullptr && *t.body && !(*t.body)(std::string_view(data, n))) {
+  if (t.body != nullptr && *t.body && !(*t.body)(piece)) {
     t.stopped = true;
     return 0;
   }
@@ -177,54 +179,88 @@ std::size_t guarded(Transfer& t, Work work) {
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   auto& t = *static_cast<Transfer*>(user);
-  return guarded(t, [&] { return take_header(t, data, size * count); });
+  return guarded(t, [&] { return take_header(t, std::string_view(data, size * count)); });
 }
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto& t = *static_cast<Transfer*>(user);
-  return guarded(t, [&] { return take_body(t, data, size * count); });
+  return guarded(t, [&] { return take_body(t, std::string_view(data, size * count)); });
+}
+
+// Asks the caller whether to go on and applies the client's time rules;
+// true ends the transfer. `received` tells that bytes came in since the
+// last call, also ones curl reads without handing them on (the body of a
+// redirect being followed).
+bool over_limits(Transfer& t, bool received) {
+  if (t.control->abort) {
+    try {
+      if (t.control->abort()) {
+        t.stopped = true;
+        return true;
+      }
+    } catch (const std::bad_alloc&) {
+      t.out_of_memory = true;
+      return true;
+    } catch (...) {
+      t.exception = std::current_exception();
+      return true;
+    }
+  }
+  const auto now = std::chrono::steady_clock::now();
+  if (received) t.last_byte = now;
+  if (t.deadline && now >= *t.deadline) {
+    t.timed_out = true;
+    return true;
+  }
+  if (now - t.window_start >= t.slow_window) {
+    if (t.window_bytes < t.least_bytes_per_window) {
+      t.too_slow = true;
+      return true;
+    }
+    t.window_start = now;
+    t.window_bytes = 0;
+  }
+  if (now - t.last_byte < t.stall_timeout) return false;
+  t.stalled = true;
+  return true;
 }
 
 // Called by curl at least once a second, also while nothing arrives.
 int on_progress(void* user, curl_off_t body_total, curl_off_t, curl_off_t, curl_off_t) {
   auto& t = *static_cast<Transfer*>(user);
-  if (t.control->abort) {
-    try {
-      if (t.control->abort()) {
-        t.stopped = true;
-        return 1;
-      }
-    } catch (const std::bad_alloc&) {
-      t.out_of_memory = true;
-      return 1;
-    } catch (...) {
-      t.exception = std::current_exception();
-      return 1;
-    }
-  }
-  const auto now = std::chrono::steady_clock::now();
-  // Also counts body bytes curl reads without handing them on (those of a
-  // redirect being followed).
-  if (body_total != t.last_body_total) {
-    t.last_body_total = body_total;
-    t.last_byte = now;
-  }
-  if (t.deadline && now >= *t.deadline) {
-    t.timed_out = true;
-    return 1;
-  }
-  if (now - t.window_start >= t.slow_window) {
-    if (t.window_bytes < t.least_bytes_per_window) {
-      t.too_slow = true;
-      return 1;
-    }
-    t.window_start = now;
-    t.window_bytes = 0;
-  }
-  if (now - t.last_byte < t.stall_timeout) return 0;
-  t.stalled = true;
-  return 1;
+  const bool received = body_total != t.last_body_total;
+  t.last_body_total = body_total;
+  return over_limits(t, received) ? 1 : 0;
 }
+
+// The engine's hand-over, on the requesting thread: the same handlers and
+// rules as a transfer curl runs on that thread itself.
+class TransferReceiver final : public HttpReceiver {
+ public:
+  explicit TransferReceiver(Transfer& t) : t_(t) {}
+
+  bool header(std::string_view line) override {
+    return guarded(t_, [&] { return take_header(t_, line); }) == line.size();
+  }
+  bool body(std::string_view piece) override {
+    // Pieces curl kept back while paused may come joined.
+    const std::size_t most = t_.control->max_piece > 0 ? t_.control->max_piece : piece.size();
+    for (std::size_t at = 0; at < piece.size(); at += most) {
+      const std::string_view part = piece.substr(at, most);
+      if (guarded(t_, [&] { return take_body(t_, part); }) != part.size()) return false;
+    }
+    return true;
+  }
+  bool tick(std::uint64_t activity) override {
+    const bool received = activity != activity_;
+    activity_ = activity;
+    return !over_limits(t_, received);
+  }
+
+ private:
+  Transfer& t_;
+  std::uint64_t activity_ = 0;
+};
 
 constexpr std::string_view kStallCause = "io: no data received for ";
 constexpr std::string_view kSlowCause = "io: less than ";
@@ -356,8 +392,11 @@ std::string timeout_text(std::chrono::milliseconds limit) {
 
 HttpClient::HttpClient(HttpClientOptions options) : options_(std::move(options)) {
   global_init_once();
+  if (!options_.extra_roots_pem.empty())
+    roots_ = std::string(reinterpret_cast<const char*>(kCaBundle), kCaBundleSize) + "\n" + options_.extra_roots_pem;
   pool_ = std::make_unique<HttpPool>(options_.clock != nullptr ? *options_.clock : system_clock(),
                                      options_.idle_timeout);
+  engine_ = std::make_unique<HttpEngine>(HttpPool::kMaxIdle);
 }
 
 HttpClient::HttpClient(ProxySettings proxy) : HttpClient(HttpClientOptions{.proxy = std::move(proxy)}) {}
@@ -394,18 +433,17 @@ Transfer start_transfer(const HttpClientOptions& options, const BodySink& body, 
 }
 
 // Everything curl is told about one request: address, protocols, trusted
-// roots, proxy, connection reuse, time limits and where head and body go.
-// False when the header list cannot be built (out of memory).
-bool set_up(PooledHandle& easy, const HttpClientOptions& options, CURLSH* share, const std::string& url,
-            const HttpHeaders& request_headers, const HttpRequestControl& control, Transfer& transfer,
+// roots, proxy, connection reuse and time limits. False when the header
+// list cannot be built (out of memory).
+bool set_up(CURL* h, curl_slist*& headers, const HttpClientOptions& options, CURLSH* share, const curl_blob& roots,
+            const std::string& url, const HttpHeaders& request_headers, const HttpRequestControl& control,
             char* error_buffer) {
   for (const auto& [name, value] : request_headers) {
-    curl_slist* extended = curl_slist_append(easy.headers, (name + ": " + value).c_str());
+    curl_slist* extended = curl_slist_append(headers, (name + ": " + value).c_str());
     if (extended == nullptr) return false;
-    easy.headers = extended;
+    headers = extended;
   }
 
-  CURL* h = easy.handle;
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
   // The name is part of what the server is asked for: "." and ".." stay.
   curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
@@ -416,9 +454,12 @@ bool set_up(PooledHandle& easy, const HttpClientOptions& options, CURLSH* share,
   curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+  // HTTP/2 where the server offers it in the TLS handshake; plain http
+  // stays HTTP/1.1.
+  curl_easy_setopt(h, CURLOPT_HTTP_VERSION, long{CURL_HTTP_VERSION_2TLS});
   // Only the compiled-in roots count; the system store is never read. curl
   // copies the blob's description; the bytes stay where they are.
-  curl_blob ca{const_cast<unsigned char*>(kCaBundle), kCaBundleSize, CURL_BLOB_NOCOPY};
+  curl_blob ca = roots;
   curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &ca);
   curl_easy_setopt(h, CURLOPT_CAINFO, nullptr);
   curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
@@ -433,20 +474,65 @@ bool set_up(PooledHandle& easy, const HttpClientOptions& options, CURLSH* share,
   curl_easy_setopt(h, CURLOPT_NOPROXY, options.proxy.no_proxy.c_str());
   curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   // One idle connection per pooled handle; the pool closes it when it is
-  // too old, and curl refuses to reuse it by then anyway.
+  // too old, and curl refuses to reuse it by then anyway. (In the engine
+  // its multi handle's limit counts instead.)
   curl_easy_setopt(h, CURLOPT_MAXCONNECTS, 1L);
   curl_easy_setopt(h, CURLOPT_MAXAGE_CONN, static_cast<long>(options.idle_timeout.count()));
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connect_timeout.count()));
+  if (headers != nullptr) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+  if (control.max_piece > 0) curl_easy_setopt(h, CURLOPT_BUFFERSIZE, static_cast<long>(control.max_piece));
+  return true;
+}
+
+// Head and body go straight to the handlers, on the thread that runs curl.
+void hand_over_directly(CURL* h, Transfer& transfer) {
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &on_progress);
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
-  if (easy.headers != nullptr) curl_easy_setopt(h, CURLOPT_HTTPHEADER, easy.headers);
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &on_header);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
-  if (control.max_piece > 0) curl_easy_setopt(h, CURLOPT_BUFFERSIZE, static_cast<long>(control.max_piece));
-  return true;
+}
+
+// How often a caller waiting on the engine checks the time rules and asks
+// `abort`: often enough that short limits hold, at least once a second.
+std::chrono::milliseconds engine_tick(const HttpClientOptions& options, const HttpRequestControl& control) {
+  std::chrono::milliseconds tick{1000};
+  for (auto limit : {options.stall_timeout, options.slow_window, control.time_limit})
+    if (limit.count() > 0) tick = std::min(tick, std::max(limit / 8, std::chrono::milliseconds(10)));
+  return tick;
+}
+
+// The body that may wait for the caller before the transfer pauses: two
+// receive buffers, so that receiving goes on while the caller writes.
+std::size_t hand_over_bytes(const HttpRequestControl& control) {
+  return 2 * (control.max_piece > 0 ? control.max_piece : std::size_t{CURL_MAX_WRITE_SIZE});
+}
+
+// An easy handle of the engine's, with its header list; connections stay
+// with the engine's multi handle, not with the easy handle.
+struct EngineHandle {
+  EngineHandle() : handle(curl_easy_init()) {}
+  ~EngineHandle() {
+    if (handle != nullptr) curl_easy_cleanup(handle);
+    curl_slist_free_all(headers);
+  }
+  EngineHandle(const EngineHandle&) = delete;
+  EngineHandle& operator=(const EngineHandle&) = delete;
+  CURL* const handle;
+  curl_slist* headers = nullptr;
+};
+
+CURLcode run_in_engine(HttpEngine& engine, const HttpClientOptions& options, CURL* easy, Transfer& transfer,
+                       const HttpRequestControl& control) {
+  // Requests starting together wait for the first connection to tell
+  // whether it multiplexes rather than each opening its own.
+  curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
+  TransferReceiver receiver(transfer);
+  const EngineOutcome ran = engine.run(easy, receiver, hand_over_bytes(control), engine_tick(options, control));
+  if (ran.out_of_memory) transfer.out_of_memory = true;
+  return ran.rc;
 }
 
 // Back to the pool under the origin the connection ended at (the last
@@ -513,12 +599,31 @@ Result<HttpResponse> HttpClient::perform(const std::string& url, const HttpHeade
   auto origin = web_origin(url);
   if (!origin) return fail(url, Error("bad uri: " + origin.error().message()));
 
-  PooledHandle easy(*pool_, *origin);
-  if (easy.handle == nullptr) return fail(url, Error(std::string("io: out of memory")));
   char error_buffer[CURL_ERROR_SIZE] = {};
   Transfer transfer = start_transfer(options_, body, head, control);
-  if (!set_up(easy, options_, pool_->share(), url, request_headers, control, transfer, error_buffer))
+  const curl_blob roots = roots_.empty()
+                              ? curl_blob{const_cast<unsigned char*>(kCaBundle), kCaBundleSize, CURL_BLOB_NOCOPY}
+                              : curl_blob{roots_.data(), roots_.size(), CURL_BLOB_NOCOPY};
+
+  // Only TLS can bring HTTP/2, and with it one connection for many
+  // requests at once: https goes through the engine. Plain http runs curl
+  // on this thread, each pooled handle keeping its own connection.
+  if (origin->starts_with("https:")) {
+    EngineHandle easy;
+    if (easy.handle == nullptr ||
+        !set_up(easy.handle, easy.headers, options_, pool_->share(), roots, url, request_headers, control,
+                error_buffer))
+      return fail(url, Error(std::string("io: out of memory")));
+    const CURLcode rc = run_in_engine(*engine_, options_, easy.handle, transfer, control);
+    if (transfer.exception) std::rethrow_exception(transfer.exception);
+    return outcome(options_, rc, transfer, easy.handle, url, error_buffer, control);
+  }
+
+  PooledHandle easy(*pool_, *origin);
+  if (easy.handle == nullptr ||
+      !set_up(easy.handle, easy.headers, options_, pool_->share(), roots, url, request_headers, control, error_buffer))
     return fail(url, Error(std::string("io: out of memory")));
+  hand_over_directly(easy.handle, transfer);
 
   const CURLcode rc = curl_easy_perform(easy.handle);
   if (rc == CURLE_OK) keep_connection(easy);

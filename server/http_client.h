@@ -1,9 +1,12 @@
 #pragma once
 // The one HTTP client of the process (libcurl). Every request of every
 // worker goes through it: TLS sessions and DNS answers are shared between
-// threads, and finished requests leave their keep-alive connection in a
-// pool for the next one (at most 3 per host and 10 overall, each closed
-// once it has been unused for 15 seconds).
+// threads, and finished requests leave their keep-alive connection for the
+// next one (plain http: at most 3 per host and 10 overall, each closed once
+// it has been unused for 15 seconds). https speaks HTTP/2 where the server
+// offers it, and concurrent requests to one server then share one
+// multiplexed connection; otherwise they take up to 32 HTTP/1.1 ones (10
+// kept once idle, for 15 seconds).
 //
 // Errors follow one rule: a request that fails before the final response's
 // head has arrived gives "{url}: {cause}"; a failure while reading the body
@@ -25,6 +28,7 @@
 
 namespace ludorin {
 
+class HttpEngine;
 class HttpPool;
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
@@ -91,6 +95,10 @@ struct HttpClientOptions {
   std::chrono::seconds idle_timeout{15};
   // Tells the idle connections' age; null means the real clock.
   const Clock* clock = nullptr;
+  // Roots trusted beside the compiled-in ones (PEM). Only for code that
+  // builds its own client for a server it made itself (tests); never taken
+  // from the configuration or the environment.
+  std::string extra_roots_pem;
 };
 
 class HttpClient {
@@ -119,7 +127,10 @@ class HttpClient {
                                const BodySink& body, const HeadHandler& head, const HttpRequestControl& control);
 
   HttpClientOptions options_;
+  std::string roots_;  // compiled-in and extra roots together, when there are extra ones
   std::unique_ptr<HttpPool> pool_;
+  // Declared after the pool: its transfers use the pool's share handle.
+  std::unique_ptr<HttpEngine> engine_;
 };
 
 // The error of a request that received nothing for the stall timeout.

@@ -1,7 +1,8 @@
 #pragma once
 // The HTTP client's shared curl state: one share handle for TLS sessions
-// and DNS answers, and a pool of idle easy handles, each keeping its one
-// connection open for the next request to the same origin.
+// and DNS answers, and a pool of idle easy handles for plain http, each
+// keeping its one connection open for the next request to the same origin.
+// (https runs in the engine, whose multi handle keeps the connections.)
 //
 // Connections are not shared through the share handle: libcurl does not
 // support one connection cache used by concurrent threads. Instead each

@@ -7,9 +7,12 @@
 #   stop_nginx
 #
 # NGINX_SERVER_INCLUDE, when set, names a file included into the server
-# block (the cache rules of docs/nginx-ludorin.conf).
+# block (the cache rules of docs/nginx-ludorin.conf). NGINX_HTTP2=1 offers
+# HTTP/2 on a TLS port.
 #
 # Each access log line: request, status, body bytes sent, Range header.
+# WORKDIR/nginx-connections.log has the connection's serial number and the
+# protocol of each request.
 
 NGINX_PID=
 NGINX_PORT=
@@ -20,6 +23,7 @@ start_nginx() {
   [[ -z ${NGINX_SERVER_INCLUDE:-} ]] || include="include $NGINX_SERVER_INCLUDE;"
   if (($# >= 4)); then
     ssl=" ssl"
+    [[ ${NGINX_HTTP2:-} != 1 ]] || ssl=" ssl http2"
     tls="ssl_certificate $3; ssl_certificate_key $4;"
   fi
   NGINX_LOG=$work/nginx-access.log
@@ -37,6 +41,8 @@ events { worker_connections 64; }
 http {
   log_format ludorin '\$request \$status \$body_bytes_sent "\$http_range"';
   access_log $NGINX_LOG ludorin;
+  log_format connections '\$connection \$server_protocol';
+  access_log $work/nginx-connections.log connections;
   client_body_temp_path $work/nginx-body;
   proxy_temp_path $work/nginx-proxy;
   fastcgi_temp_path $work/nginx-fastcgi;

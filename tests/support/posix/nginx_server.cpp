@@ -19,18 +19,20 @@ namespace {
 constexpr const char* kScript = R"(
 source "$0" || exit 1
 trap 'stop_nginx; exit 0' TERM
-start_nginx "$1" "$2" || exit 1
+NGINX_HTTP2=$5
+if [[ -n $3 ]]; then start_nginx "$1" "$2" "$3" "$4" || exit 1; else start_nginx "$1" "$2" || exit 1; fi
 echo "$NGINX_PORT" > "$2/port.tmp" && mv "$2/port.tmp" "$2/port"
 wait "$NGINX_PID"
 )";
 
 }  // namespace
 
-NginxServer::NginxServer(const std::filesystem::path& root) {
+NginxServer::NginxServer(const std::filesystem::path& root, const NginxTls& tls) : tls_(!tls.cert.empty()) {
   const std::string helper = std::string(LUDORIN_SOURCE_DIR) + "/tests/support/nginx.sh";
-  std::string args[] = {"bash", "-c", kScript, helper, root.string(), work_.path().string()};
-  char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(),
-                  args[4].data(), args[5].data(), nullptr};
+  std::string args[] = {"bash", "-c", kScript, helper, root.string(), work_.path().string(),
+                        tls.cert.string(), tls.key.string(), tls.http2 ? "1" : "0"};
+  char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data(),
+                  args[5].data(), args[6].data(), args[7].data(), args[8].data(), nullptr};
   if (posix_spawnp(&shell_, "bash", nullptr, nullptr, argv, environ) != 0) {
     shell_ = -1;
     return;
@@ -57,6 +59,9 @@ NginxServer::~NginxServer() {
   ::waitpid(shell_, &status, 0);
 }
 
-std::string NginxServer::base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string NginxServer::base_url() const {
+  // A certificate names a host, not an address.
+  return (tls_ ? "https://localhost:" : "http://127.0.0.1:") + std::to_string(port_);
+}
 
 }  // namespace ludorin::test
