@@ -7,7 +7,8 @@
 #   stop_nginx
 #
 # NGINX_SERVER_INCLUDE, when set, names a file included into the server
-# block (the cache rules of docs/nginx-ludorin.conf).
+# block (the cache rules of docs/nginx-ludorin.conf). NGINX_HTTP2, when
+# set, offers HTTP/2 on the TLS port.
 #
 # Each access log line: request, status, body bytes sent, Range header.
 
@@ -19,7 +20,7 @@ start_nginx() {
   local root=$1 work=$2 candidate attempt give_up tls= ssl= include=
   [[ -z ${NGINX_SERVER_INCLUDE:-} ]] || include="include $NGINX_SERVER_INCLUDE;"
   if (($# >= 4)); then
-    ssl=" ssl"
+    ssl=" ssl${NGINX_HTTP2:+ http2}"
     tls="ssl_certificate $3; ssl_certificate_key $4;"
   fi
   NGINX_LOG=$work/nginx-access.log
