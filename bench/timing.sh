@@ -13,7 +13,12 @@ seconds() {
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 fmt() { printf '%.2f' "$1"; }
 ratio() { fmt "$(calc "$1 / $2")"; }
-mib_s() { printf '%.0f MiB/s' "$(calc "$1 / 1048576 / $2")"; }
+# One decimal below 10 MiB/s, where a whole number says little.
+mib_s() {
+  local rate
+  rate=$(calc "$1 / 1048576 / $2")
+  printf '%.*f MiB/s' "$(awk "BEGIN { print ($rate < 10) ? 1 : 0 }")" "$rate"
+}
 
 # Times the named steps RUNS (default 3) times each, rotating which goes
 # first, so that pairs alternate A B A B; runs prepare_<name> untimed before
