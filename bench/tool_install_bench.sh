@@ -91,7 +91,7 @@ publish viele 1 "$work/viele"
 chmod 755 "$work"
 start_nginx "$srv" "$work"
 url=http://127.0.0.1:$NGINX_PORT
-object=$(cd "$srv/gross/objects" && ls -S | head -n 1)
+object=$(cd "$srv/gross/objects" && ls -S | sed -n 1p)
 size=$(stat -c %s "$srv/gross/objects/$object")
 
 echo
