@@ -64,6 +64,7 @@ wire_bytes() {  # pid count-file
 }
 # Sum of the body bytes nginx sent for requests whose path starts with a
 # prefix, from line FROM of its access log on (tests/support/nginx.sh).
+# mawk prints sums above 2^31 in %.6g unless told otherwise.
 log_bytes() {  # log prefix [from]
-  tail -n +"${3:-1}" "$1" | awk -v p="$2" 'index($2, p) == 1 { sum += $5 } END { print sum + 0 }'
+  tail -n +"${3:-1}" "$1" | awk -v p="$2" 'index($2, p) == 1 { sum += $5 } END { printf "%.0f\n", sum }'
 }

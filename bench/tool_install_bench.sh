@@ -143,7 +143,7 @@ step_copy() { rm -rf "$work/kopie"; cp -r "$games/viele" "$work/kopie"; }
 step_copysync() { step_copy; sync; }
 compare back_to_v1 tool copy copysync
 rm -rf "$work/kopie"
-fetched=$(tail -n +"$log_from" "$NGINX_LOG" | awk '$2 ~ "^/viele/objects/" { sum += $5 } END { print sum + 0 }')
+fetched=$(tail -n +"$log_from" "$NGINX_LOG" | awk '$2 ~ "^/viele/objects/" { sum += $5 } END { printf "%.0f\n", sum }')
 echo "   ludorin-tool install:         $(fmt "$median_tool") s"
 echo "   cp -r of the installed tree:  $(fmt "$median_copy") s"
 echo "   the same with sync:           $(fmt "$median_copysync") s"

@@ -127,7 +127,7 @@ for id in klein mittel; do
   curl_list "$id" "$plain_url" > "$work/$id-plain.curl"
   curl_list "$id" "$tls_url" > "$work/$id-tls.curl"
   objects=$(grep -c '^url' "$work/$id-plain.curl")
-  bytes=$(find "$work/$id" -type f -printf '%s\n' | awk '{ sum += $1 } END { print sum }')
+  bytes=$(find "$work/$id" -type f -printf '%s\n' | awk '{ sum += $1 } END { printf "%.0f\n", sum }')
   fresh() { rm -rf "$games/$id" "$data/downloads/$id" "$work/curl-$id"; }
   prepare_tool_h1() { fresh; }
   step_tool_h1() { "$tool" install --server "$plain_url" --id "$id"; }
