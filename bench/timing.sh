@@ -7,10 +7,64 @@ seconds() {
   local start
   sync
   start=$(now)
-  "$@" > /dev/null
+  "$@" > /dev/null || { echo "failed: $*" >&2; return 1; }
   calc "$(now) - $start"
 }
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 fmt() { printf '%.2f' "$1"; }
 ratio() { fmt "$(calc "$1 / $2")"; }
-mib_s() { printf '%.0f MiB/s' "$(calc "$1 / 1048576 / $2")"; }
+# One decimal below 10 MiB/s, where a whole number says little.
+mib_s() {
+  local rate
+  rate=$(calc "$1 / 1048576 / $2")
+  printf '%.*f MiB/s' "$(awk "BEGIN { print ($rate < 10) ? 1 : 0 }")" "$rate"
+}
+
+# Times the named steps RUNS (default 3) times each, rotating which goes
+# first, so that pairs alternate A B A B; runs prepare_<name> untimed before
+# each step_<name>; sets median_<name>.
+compare() {
+  local round i name
+  local -a names=("$@")
+  declare -gA samples=()
+  for ((round = 0; round < ${RUNS:-3}; round++)); do
+    for ((i = 0; i < ${#names[@]}; i++)); do
+      name=${names[$(((i + round) % ${#names[@]}))]}
+      "prepare_$name"
+      samples[$name]+=" $(seconds "step_$name")"
+    done
+  done
+  for name in "${names[@]}"; do
+    # shellcheck disable=SC2086
+    printf -v "median_$name" '%s' "$(median ${samples[$name]})"
+  done
+}
+
+# bench/delay_proxy.py in front of a port of 127.0.0.1, DELAY_MS each way;
+# sets PROXY_PID and PROXY_PORT once it accepts connections. With a count
+# file it reports the bytes it handed to clients on SIGUSR1 (wire_bytes).
+start_delay_proxy() {  # target-port delay-ms work-folder [count-file]
+  local port_file
+  port_file=$(mktemp "$3/proxy-port-XXXXXX")
+  rm -f "$port_file"
+  python3 "$(dirname "${BASH_SOURCE[0]}")/delay_proxy.py" "$1" "$2" "$port_file" ${4:+"$4"} &
+  PROXY_PID=$!
+  until [[ -s $port_file ]]; do
+    kill -0 "$PROXY_PID" 2>/dev/null || return 1
+    sleep 0.01
+  done
+  PROXY_PORT=$(cat "$port_file")
+}
+# "BYTES SECONDS" of a proxy started with a count file.
+wire_bytes() {  # pid count-file
+  rm -f "$2"
+  kill -USR1 "$1"
+  until [[ -s $2 ]]; do sleep 0.001; done
+  cat "$2"
+}
+# Sum of the body bytes nginx sent for requests whose path starts with a
+# prefix, from line FROM of its access log on (tests/support/nginx.sh).
+# mawk prints sums above 2^31 in %.6g unless told otherwise.
+log_bytes() {  # log prefix [from]
+  tail -n +"${3:-1}" "$1" | awk -v p="$2" 'index($2, p) == 1 { sum += $5 } END { printf "%.0f\n", sum }'
+}

@@ -10,7 +10,7 @@
 #    dgst -sha256` over the copy.
 # 3. An update in which one of the 2,000 files changed: only its bytes are
 #    fetched; against `cp -r` of the installed folder.
-# 4. The speed limit with two jobs in parallel over 10 s (goal: ±3 %).
+# (The speed limit over two jobs is bench/limit_bench.sh.)
 #
 # Each timing starts after a `sync`, so nobody pays for the dirty pages of
 # the one before; pairs run RUNS times (default 3) in alternating order and
@@ -26,9 +26,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/../tests/support/nginx.sh"
 work=$(mktemp -d "${2:-${TMPDIR:-/tmp}}/ludorin-install-bench-XXXXXX")
 runs=${RUNS:-3}
-tool_pid=
 cleanup() {
-  [[ -n $tool_pid ]] && kill "$tool_pid" 2>/dev/null || true
   stop_nginx
   rm -rf "$work"
 }
@@ -93,7 +91,7 @@ publish viele 1 "$work/viele"
 chmod 755 "$work"
 start_nginx "$srv" "$work"
 url=http://127.0.0.1:$NGINX_PORT
-object=$(cd "$srv/gross/objects" && ls -S | head -n 1)
+object=$(cd "$srv/gross/objects" && ls -S | sed -n 1p)
 size=$(stat -c %s "$srv/gross/objects/$object")
 
 echo
@@ -145,7 +143,7 @@ step_copy() { rm -rf "$work/kopie"; cp -r "$games/viele" "$work/kopie"; }
 step_copysync() { step_copy; sync; }
 compare back_to_v1 tool copy copysync
 rm -rf "$work/kopie"
-fetched=$(tail -n +"$log_from" "$NGINX_LOG" | awk '$2 ~ "^/viele/objects/" { sum += $5 } END { print sum + 0 }')
+fetched=$(tail -n +"$log_from" "$NGINX_LOG" | awk '$2 ~ "^/viele/objects/" { sum += $5 } END { printf "%.0f\n", sum }')
 echo "   ludorin-tool install:         $(fmt "$median_tool") s"
 echo "   cp -r of the installed tree:  $(fmt "$median_copy") s"
 echo "   the same with sync:           $(fmt "$median_copysync") s"
@@ -154,32 +152,3 @@ echo "   ratio against the one with sync: $(ratio "$median_copysync" "$median_to
 echo "   bytes fetched per update:     $(calc "$fetched / $runs" | cut -d. -f1) (changed file: $changed)"
 fresh viele
 
-echo
-echo "4. Speed limit, two jobs in parallel over 10 s"
-limit_kib=16384
-for id in eins zwei; do
-  mkdir -p "$work/$id"
-  head -c $((512 << 20)) /dev/urandom > "$work/$id/daten.pak"
-  printf '#!/bin/sh\n' > "$work/$id/start"
-  publish "$id" 1 "$work/$id"
-  fresh "$id"
-done
-# The tool itself in the background (a function would run in a subshell
-# that the Ctrl-C below would hit instead).
-"$tool" install --server "$url" --id eins --id zwei --parallel 2 --limit "$limit_kib" > "$work/limit.out" 2>&1 &
-tool_pid=$!
-part_bytes() { stat -c %s "$data"/downloads/{eins,zwei}/*.part | awk '{ sum += $1 } END { print sum }'; }
-# From the moment both transfers run, plus one second for the bucket.
-until (($(ls "$data"/downloads/{eins,zwei}/*.part 2>/dev/null | wc -l) == 2)); do sleep 0.01; done
-sleep 1
-b0=$(part_bytes) t0=$(now)
-sleep 10
-b1=$(part_bytes) t1=$(now)
-kill -INT "$tool_pid"
-wait "$tool_pid" || true
-tool_pid=
-rate=$(calc "($b1 - $b0) / ($t1 - $t0)")
-limit=$((limit_kib * 1024))
-echo "   limit:                        $limit B/s"
-echo "   measured:                     $(printf '%.0f' "$rate") B/s over $(fmt "$(calc "$t1 - $t0")") s"
-echo "   deviation:                    $(printf '%+.2f' "$(calc "($rate / $limit - 1) * 100")") %"

@@ -25,25 +25,6 @@ trap 'rm -rf "$work"' EXIT
 
 source "$(dirname "${BASH_SOURCE[0]}")/timing.sh"
 
-# Times the named steps RUNS times each, rotating which goes first; runs
-# prepare_<name> untimed before each; sets median_<name>.
-compare() {
-  local round i name
-  local -a names=("$@")
-  declare -gA samples=()
-  for ((round = 0; round < runs; round++)); do
-    for ((i = 0; i < ${#names[@]}; i++)); do
-      name=${names[$(((i + round) % ${#names[@]}))]}
-      "prepare_$name"
-      samples[$name]+=" $(seconds "step_$name")"
-    done
-  done
-  for name in "${names[@]}"; do
-    # shellcheck disable=SC2086
-    printf -v "median_$name" '%s' "$(median ${samples[$name]})"
-  done
-}
-
 # The read and write counters of a whole process tree (/proc/PID/io of the
 # exited but not yet reaped process includes its children).
 io_of() {

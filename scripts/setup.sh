@@ -15,7 +15,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth xdotool x11-utils imagemagick nginx-light tesseract-ocr tesseract-ocr-deu
   clang libclang-rt-14-dev llvm
-  dpkg-dev file lintian appstream desktop-file-utils librsvg2-bin man-db curl
+  dpkg-dev file lintian appstream desktop-file-utils librsvg2-bin man-db curl rsync
 )
 
 "$root/scripts/install-packages.sh" "${packages[@]}"
