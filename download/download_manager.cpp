@@ -430,12 +430,16 @@ Status DownloadManager::transfer(DownloadJob& job, const fs::path& folder, std::
   // One failed transfer halts the others without pausing the job, so the
   // outcome is that failure while their partial files stay.
   std::atomic<bool> halted{false};
+  // Over a multiplexed connection more objects in flight cost no further
+  // connections.
+  std::atomic<bool> multiplexed{false};
   TransferContext context = transfer_context();
   context.halted = &halted;
+  context.multiplexed = &multiplexed;
   ObjectBatch verified(folder);
   const auto& files = request->fetch_list;
   const Status fetched = run_lanes(
-      files.size(), connections_.load(), fmt::format("download-{}", job.number), halted,
+      files.size(), lanes_for(connections_.load()), fmt::format("download-{}", job.number), halted, multiplexed,
       [&job] { return job.control.load() == JobControl::Run; },
       [&](std::size_t i) { return fetch_object(context, job, files[i], folder, verified); });
   // Objects finished before a pause or a failure are kept under their

@@ -191,6 +191,7 @@ Status fetch_object(const TransferContext& context, DownloadJob& job, const File
     const std::string relative = job.id + "/objects/" + entry.sha256;
     const ServerAddress server = job.request()->server;
     SourceEnd end = open_object_source(server, relative, writer.received(), entry.size, context.http, writer);
+    if (end.multiplexed && context.multiplexed != nullptr) *context.multiplexed = true;
     if (!end.status && !end.opened && end.cannot_continue && writer.received() > 0) {
       // The server cannot continue this partial file: start over from byte
       // 0, once.

@@ -55,6 +55,7 @@ SourceEnd read_http(const std::string& base_url, std::string_view relative, std:
   if (offset > 0) headers.emplace_back("Range", fmt::format("bytes={}-", offset));
 
   bool opened = false;
+  bool multiplexed = false;
   bool refused = false;
   bool wrong_range = false;
   std::optional<Error> sink_error;
@@ -70,6 +71,7 @@ SourceEnd read_http(const std::string& base_url, std::string_view relative, std:
       return false;
     }
     opened = true;
+    multiplexed = response.multiplexed;
     auto ready = sink.opened();
     if (!ready) sink_error = ready.error();
     return ready.has_value();
@@ -92,7 +94,7 @@ SourceEnd read_http(const std::string& base_url, std::string_view relative, std:
   auto response = http.get(url, headers, body, head, control);
   if (refused) return {fail(std::string(kNoRangeSupport)), false, true};
   if (wrong_range) return {fail(std::string(kWrongRange)), false, true};
-  if (sink_error) return {fail(*sink_error), opened};
+  if (sink_error) return {fail(*sink_error), opened, false, multiplexed};
   if (!response) {
     // "Range Not Satisfiable": whatever the server holds now, this partial
     // file is not a prefix of it.
@@ -103,9 +105,9 @@ SourceEnd read_http(const std::string& base_url, std::string_view relative, std:
       error = error.wrap(fmt::format("Server sendet keine Daten mehr ({})", timeout_text(http.stall_timeout())));
     else if (is_slow_error(error))
       error = error.wrap(fmt::format("Server sendet zu langsam ({})", http.slow_rule_text()));
-    return {fail(std::move(error)), opened};
+    return {fail(std::move(error)), opened, false, multiplexed};
   }
-  return {{}, opened};
+  return {{}, opened, false, multiplexed};
 }
 
 }  // namespace

@@ -41,6 +41,9 @@ struct SourceEnd {
   // connection, a missing file, a silent server) says nothing about the
   // partial file.
   bool cannot_continue = false;
+  // The server answered over a connection that carries many requests at
+  // once (HTTP/2).
+  bool multiplexed = false;
 };
 
 inline constexpr std::string_view kNoRangeSupport = "Server unterstützt kein Fortsetzen (HTTP-Range)";

@@ -21,6 +21,9 @@ struct TransferContext {
   // Raised when another transfer of the same job failed: this one stops as
   // for a pause, keeping its partial file, without the job being paused.
   const std::atomic<bool>* halted = nullptr;
+  // Raised once a transfer of the job learnt that the server multiplexes
+  // its connection: the job may then keep more objects in flight.
+  std::atomic<bool>* multiplexed = nullptr;
 };
 
 }  // namespace ludorin

@@ -98,6 +98,7 @@ struct Transfer {
   // never unwind through curl's own frames.
   std::exception_ptr exception;
   long pending_status = 0;
+  bool pending_multiplexed = false;
   HttpHeaders pending_headers;
   bool head_done = false;        // the final response's head has arrived
   bool following = false;        // the last head was a redirect being followed
@@ -115,6 +116,7 @@ std::size_t take_header(Transfer& t, std::string_view line) {
     t.following = false;
     const std::size_t space = line.find(' ');
     t.pending_status = space == std::string_view::npos ? 0 : std::atol(std::string(line.substr(space + 1, 3)).c_str());
+    t.pending_multiplexed = !line.starts_with("HTTP/1") && !line.starts_with("HTTP/0");
     return n;
   }
   if (trim_ascii_space(line).empty()) {
@@ -128,6 +130,7 @@ std::size_t take_header(Transfer& t, std::string_view line) {
     }
     t.head_done = true;
     t.response.status = t.pending_status;
+    t.response.multiplexed = t.pending_multiplexed;
     t.response.headers = std::move(t.pending_headers);
     t.pending_headers.clear();
     if (t.response.status >= 400) {

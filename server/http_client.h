@@ -37,6 +37,9 @@ struct HttpResponse {
   long status = 0;
   HttpHeaders headers;   // of the final response, in the order received
   bool stopped = false;  // a handler ended the transfer early
+  // The reply came over HTTP/2 or later: one connection carries many
+  // requests at once.
+  bool multiplexed = false;
 
   // The first header of that name, compared without regard to case.
   std::optional<std::string> header(std::string_view name) const;

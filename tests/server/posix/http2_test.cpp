@@ -60,8 +60,9 @@ class Http2Test : public ::testing::Test {
 };
 
 // Fetches the eight files from eight threads, each head handler holding
-// its request until all eight are in flight together.
-void fetch_all_at_once(HttpClient& client, const std::string& base) {
+// its request until all eight are in flight together. Each reply says
+// whether it came over a multiplexed connection.
+void fetch_all_at_once(HttpClient& client, const std::string& base, bool multiplexed) {
   test::Gate all_in_flight;
   test::OpenAtEnd open_at_end{all_in_flight};
   std::vector<std::thread> threads;
@@ -81,6 +82,7 @@ void fetch_all_at_once(HttpClient& client, const std::string& base) {
             return true;
           });
       ASSERT_TRUE(response) << response.error().text();
+      EXPECT_EQ(response->multiplexed, multiplexed);
       EXPECT_EQ(bytes, kFileBytes);
       EXPECT_TRUE(right_bytes);
     });
@@ -105,7 +107,7 @@ TEST_F(Http2Test, ConcurrentRequestsShareOneConnectionOnlyWhereHttp2IsOffered) {
     test::NginxServer nginx(dir_ / "root", c.tls ? tls(c.http2) : test::NginxTls{});
     ASSERT_TRUE(nginx.started());
     HttpClient client(trusting());
-    fetch_all_at_once(client, nginx.base_url());
+    fetch_all_at_once(client, nginx.base_url(), c.http2);
 
     std::set<std::string> connections;
     for (const auto& [connection, protocol] : logged(nginx, kRequests)) {
@@ -120,8 +122,8 @@ TEST_F(Http2Test, Http1KeepAliveConnectionsServeTheNextRoundOverTls) {
   test::NginxServer nginx(dir_ / "root", tls(false));
   ASSERT_TRUE(nginx.started());
   HttpClient client(trusting());
-  fetch_all_at_once(client, nginx.base_url());
-  fetch_all_at_once(client, nginx.base_url());
+  fetch_all_at_once(client, nginx.base_url(), false);
+  fetch_all_at_once(client, nginx.base_url(), false);
   std::set<std::string> connections;
   for (const auto& line : logged(nginx, 2 * kRequests)) connections.insert(line.first);
   EXPECT_EQ(connections.size(), kRequests);
