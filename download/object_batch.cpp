@@ -4,19 +4,24 @@
 #include <utility>
 
 #include "download/object_store.h"
-#include "platform/file_copy.h"
+#include "platform/flush_files.h"
 #include "platform/rename_path.h"
 
 namespace ludorin {
 
 namespace fs = std::filesystem;
 
+ObjectBatch::ObjectBatch(fs::path job_folder, Flusher flush)
+    : job_folder_(std::move(job_folder)), flush_(flush ? std::move(flush) : Flusher(platform::flush_files)) {}
+
 void ObjectBatch::add(const FileEntry& entry) { entries_.emplace(entry.sha256, entry); }
 
 Status ObjectBatch::publish() {
   if (entries_.empty()) return {};
   const auto entries = std::exchange(entries_, {});
-  if (auto synced = platform::sync_file_system(job_folder_); !synced) return synced;
+  std::vector<fs::path> partials;
+  for (const auto& [digest, entry] : entries) partials.push_back(partial_path(job_folder_, entry));
+  if (auto flushed = flush_(partials); !flushed) return flushed;
   for (const auto& [digest, entry] : entries) {
     std::error_code ec;
     platform::rename_path(partial_path(job_folder_, entry), object_path(job_folder_, entry), ec);

@@ -10,6 +10,7 @@
 #include "core/atomic_file.h"
 #include "core/text.h"
 #include "install/installed_index.h"
+#include "install/staging_flush.h"
 #include "library/manifest_writer.h"
 #include "install/version_files.h"
 #include "platform/dir_walk.h"
@@ -268,10 +269,8 @@ class Installer {
   }
 
   // The version becomes visible with the rename into place; a power cut
-  // after it must find every byte of it on disk, not just its names. One
-  // flush of the whole file system rather than one per file: on 2,000 files
-  // the flushes per file made the install four times slower.
-  Status flush_staging() { return platform::sync_file_system(folders_.staging); }
+  // after it must find every byte of it on disk, not just its names.
+  Status flush_staging() { return flush_staging_folder(folders_.staging); }
 
   // Nothing of the current version changes before this point. The previous
   // version from the install before steps aside and goes only once the new
