@@ -94,6 +94,9 @@ class PartialWriter final : public ObjectSink {
     Status written;
     if (pipeline_) written = pipeline_->finish();
     pipeline_.reset();
+    // The disk starts on the tail now, while the next objects arrive, so
+    // the flush before publishing waits for little.
+    if (file_ && written && unsynced_ > 0) file_->start_writeback();
     file_.reset();
     return written;
   }

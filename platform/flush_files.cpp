@@ -7,9 +7,9 @@
 
 namespace ludorin::platform {
 
-namespace {
-
 namespace fs = std::filesystem;
+
+namespace {
 
 // Enough flushes in flight for the disk to merge them; more only queue.
 constexpr std::size_t kAtOnce = 4;
