@@ -7,7 +7,8 @@ seconds() {
   local start
   sync
   start=$(now)
-  "$@" > /dev/null
+  # A failed run times nothing worth comparing.
+  "$@" > /dev/null || { echo "failed: $*" >&2; return 1; }
   calc "$(now) - $start"
 }
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
