@@ -1,9 +1,8 @@
 #pragma once
 // Verified objects that still carry their partial name. A complete,
 // verified "{sha256}.part" is as good as the object (the next run re-hashes
-// it without asking the server), so renaming can wait: each is flushed in
-// the background as soon as it is added, while the next objects arrive,
-// and publish() waits for those flushes before it renames.
+// it without asking the server), so renaming can wait until a whole batch
+// of them is flushed at once.
 
 #include <filesystem>
 #include <functional>
@@ -11,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core/background_work.h"
 #include "platform/error.h"
 #include "server/release.h"
 
@@ -25,15 +23,13 @@ class ObjectBatch {
 
   explicit ObjectBatch(std::filesystem::path job_folder, Flusher flush = {});
 
-  // The entry's partial file is complete and matches its digest; its flush
-  // starts now.
+  // The entry's partial file is complete and matches its digest.
   void add(const FileEntry& entry);
   bool holds(const FileEntry& entry) const { return entries_.contains(entry.sha256); }
   bool empty() const { return entries_.empty(); }
 
-  // Waits until the batch's partial files are flushed, then gives every
-  // object its final name, so none becomes visible before its bytes are
-  // stored. The
+  // Flushes the batch's partial files, then gives every object its final
+  // name, so none becomes visible before its bytes are stored. The
   // batch is empty afterwards, also after a failure: what was not renamed
   // stays a complete partial file.
   Status publish();
@@ -42,8 +38,6 @@ class ObjectBatch {
   std::filesystem::path job_folder_;
   Flusher flush_;
   std::map<std::string, FileEntry> entries_;  // by digest
-  // Last: its threads use the members above.
-  BackgroundWork<std::filesystem::path> flushing_;
 };
 
 }  // namespace ludorin

@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <vector>
 
 #include "download/object_store.h"
@@ -29,18 +28,15 @@ class ObjectBatchTest : public ::testing::Test {
   fs::path folder = dir / "downloads" / "spiel";
   FileEntry first = test::entry_for("a.bin", test::object_bytes(100, 1));
   FileEntry second = test::entry_for("b.bin", test::object_bytes(100, 2));
-  // The flushes run on the batch's own threads.
-  std::mutex mutex;
-  std::vector<fs::path> flushed;
+  std::vector<std::vector<fs::path>> flushed;
 };
 
-// Exactly the batch's partial files are flushed, each once, all before any
-// of them gets its object name.
+// Exactly the batch's partial files are flushed, all before any of them
+// gets its object name.
 TEST_F(ObjectBatchTest, FlushesItsPartialFilesBeforeAnyObjectNameAppears) {
   ObjectBatch batch(folder, [&](const std::vector<fs::path>& files) -> Status {
+    flushed.push_back(files);
     for (const FileEntry& entry : {first, second}) EXPECT_FALSE(fs::exists(object_path(folder, entry)));
-    std::lock_guard lock(mutex);
-    flushed.insert(flushed.end(), files.begin(), files.end());
     return {};
   });
   batch.add(first);
@@ -48,11 +44,12 @@ TEST_F(ObjectBatchTest, FlushesItsPartialFilesBeforeAnyObjectNameAppears) {
   batch.add(first);  // the same content twice is one object
 
   ASSERT_TRUE(batch.publish());
-  EXPECT_THAT(flushed, UnorderedElementsAre(partial_path(folder, first), partial_path(folder, second)));
+  ASSERT_EQ(flushed.size(), 1u);
+  EXPECT_THAT(flushed[0], UnorderedElementsAre(partial_path(folder, first), partial_path(folder, second)));
   for (const FileEntry& entry : {first, second}) EXPECT_TRUE(fs::exists(object_path(folder, entry)));
   EXPECT_TRUE(batch.empty());
   ASSERT_TRUE(batch.publish()) << "an empty batch flushes nothing";
-  EXPECT_EQ(flushed.size(), 2u);
+  EXPECT_EQ(flushed.size(), 1u);
 }
 
 TEST_F(ObjectBatchTest, AFailedFlushNamesNoObjectAndKeepsThePartials) {
