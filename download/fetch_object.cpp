@@ -110,12 +110,17 @@ class PartialWriter final : public ObjectSink {
     // A write that fails may have put part of its bytes in the file; the
     // pipeline then stops, so nothing is written after them and the file
     // stays a prefix of the object.
+    // What fits in one buffer is hashed and written by this thread once it
+    // is all there (unless a speed limit hands it on piece by piece):
+    // starting two threads for one buffer costs more than they overlap.
+    const std::uint64_t remaining = entry_.size - received_;
+    const bool one_buffer = remaining <= kWriteBlock;
     pipeline_.emplace(std::vector<BytePipeline::Stage>{[this](std::string_view bytes) -> Status {
                                                           digest_->update(bytes);
                                                           return {};
                                                         },
                                                         [this](std::string_view bytes) { return write(bytes); }},
-                      kRingBuffers, kWriteBlock);
+                      one_buffer ? 1 : kRingBuffers, one_buffer ? remaining + 1 : kWriteBlock);
     DownloadJob::RunMeter& meter = job_.meter;
     if (!meter.started) {
       meter.window_start = meter.last_repaint = context_.clock.mono();
