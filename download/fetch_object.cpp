@@ -72,7 +72,7 @@ void subtract(std::atomic<std::uint64_t>& counter, std::uint64_t n) {
 
 // Appends what the source delivers to the partial file. The receiving
 // thread only counts and copies; the digest and the file each take the
-// bytes on a thread of their own (a ring of buffers between them), so one
+// bytes on a thread of their own (a ring of buffers between them), so a
 // large object goes at the pace of the slowest of network, digest and disk.
 class PartialWriter final : public ObjectSink {
  public:
@@ -108,11 +108,10 @@ class PartialWriter final : public ObjectSink {
     file_.emplace(std::move(*file));
     unsynced_ = 0;
     // A write that fails may have put part of its bytes in the file; the
-    // pipeline then stops, so nothing is written after them and the file
-    // stays a prefix of the object.
-    // What fits in one buffer is hashed and written by this thread once it
-    // is all there (unless a speed limit hands it on piece by piece):
-    // starting two threads for one buffer costs more than they overlap.
+    // pipeline then stops, so the file stays a prefix of the object. What
+    // fits in one buffer is hashed and written by this thread once it is
+    // all there (unless a speed limit hands it on piece by piece): two
+    // threads for one buffer cost more than they overlap.
     const std::uint64_t remaining = entry_.size - received_;
     const bool one_buffer = remaining <= kWriteBlock;
     pipeline_.emplace(std::vector<BytePipeline::Stage>{[this](std::string_view bytes) -> Status {
