@@ -19,7 +19,7 @@
 # flushes what it wrote to stable storage and the plain baselines do not;
 # "with sync" shows a baseline that does.
 # PARTS (default "1234") picks the parts to run. BEFORE=other/ludorin-tool
-# times a second build beside the first in parts 1 and 2, alternating with
+# times a second build beside the first in parts 1 to 3, alternating with
 # it, to compare a change with the code before it on a busy machine.
 # Everything (data directory, install folder, servers) lives in one folder
 # on one file system, as at home, so objects can be hard-linked into place.
@@ -183,11 +183,13 @@ back_to_v1() {
 }
 log_from=$(($(wc -l < "$NGINX_LOG") + 1))
 step_tool() { "$tool" install --server "$url" --id viele; }
+step_before() { "$before" install --server "$url" --id viele; }
 prepare_copy() { rm -rf "$work/kopie"; }
 prepare_copysync() { rm -rf "$work/kopie"; }
 step_copy() { cp -r "$games/viele" "$work/kopie"; }
 step_copysync() { step_copy; sync; }
-compare back_to_v1 tool copy copysync
+# shellcheck disable=SC2046
+compare back_to_v1 $(with_before tool copy copysync)
 rm -rf "$work/kopie"
 fetched=$(tail -n +"$log_from" "$NGINX_LOG" | awk '$2 ~ "^/viele/objects/" { sum += $5 } END { print sum + 0 }')
 echo "   ludorin-tool install:         $(fmt "$median_tool") s"
@@ -195,7 +197,14 @@ echo "   cp -r of the installed tree:  $(fmt "$median_copy") s"
 echo "   the same with sync:           $(fmt "$median_copysync") s"
 echo "   ratio:                        $(ratio "$median_copy" "$median_tool")"
 echo "   ratio against the one with sync: $(ratio "$median_copysync" "$median_tool")"
-echo "   bytes fetched per update:     $(calc "$fetched / $runs" | cut -d. -f1) (changed file: $changed)"
+if [[ -n $before ]]; then
+  echo "   before (BEFORE build):        $(fmt "$median_before") s"
+  echo "   speed-up against BEFORE:      $(ratio "$median_before" "$median_tool")"
+  runs_fetching=$((runs * 2))
+else
+  runs_fetching=$runs
+fi
+echo "   bytes fetched per update:     $(calc "$fetched / $runs_fetching" | cut -d. -f1) (changed file: $changed)"
 fresh viele
 fi
 
