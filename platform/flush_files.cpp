@@ -36,7 +36,11 @@ Status for_each_at_once(const std::vector<fs::path>& paths, Status (*flush)(cons
 
 }  // namespace
 
-Status flush_files(const std::vector<fs::path>& files) { return for_each_at_once(files, flush_file_data); }
+Status flush_files(const std::vector<fs::path>& files) {
+  if (files.size() > 1)
+    for (const fs::path& file : files) start_file_writeback(file);
+  return for_each_at_once(files, flush_file_data);
+}
 
 Status flush_folders(const std::vector<fs::path>& folders) { return for_each_at_once(folders, flush_folder_entries); }
 

@@ -18,8 +18,15 @@ Status flush_file_data(const std::filesystem::path& file);
 // Windows' file systems log them on their own: nothing to do there.
 Status flush_folder_entries(const std::filesystem::path& folder);
 
-// flush_file_data for every file, a few at a time; all are tried, and the
-// error is that of the first failing file in the list.
+// Asks the system to start writing a file's content to the disk, without
+// waiting for it; a hint, so failures are ignored (nothing to do on
+// Windows).
+void start_file_writeback(const std::filesystem::path& file);
+
+// flush_file_data for every file, a few at a time, after the writeback of
+// all of them was started: the file system then commits their metadata
+// together instead of once per file. All are tried, and the error is that
+// of the first failing file in the list.
 Status flush_files(const std::vector<std::filesystem::path>& files);
 
 // flush_folder_entries for every folder, the same way.
