@@ -27,9 +27,12 @@ namespace {
 constexpr std::size_t kHashBlock = 262144;
 // Pieces arrive in at most 64 KiB; the writer takes them in buffers this
 // large, fewer write calls, while the digest and the disk work beside the
-// receiving thread. The ring bounds what waits in memory.
+// receiving thread. The ring bounds what waits in memory; 8 MiB are about
+// 5 ms of a fast transfer, enough to ride out a stage's thread waiting for
+// a core on a busy machine (with 4 MiB one 1 GiB object took 30 % longer
+// than without the pipeline there, with 8 MiB 15 % less).
 constexpr std::size_t kWriteBlock = 1 << 20;
-constexpr std::size_t kRingBuffers = 4;
+constexpr std::size_t kRingBuffers = 8;
 // Written bytes are handed to the disk in steps this large, so the flush
 // before the objects become visible finds little left to do.
 constexpr std::uint64_t kWritebackStep = 8 << 20;
