@@ -7,6 +7,7 @@ seconds() {
   local start
   sync
   start=$(now)
+  # A failed run times nothing worth comparing.
   "$@" > /dev/null || { echo "failed: $*" >&2; return 1; }
   calc "$(now) - $start"
 }

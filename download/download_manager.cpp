@@ -436,10 +436,12 @@ Status DownloadManager::transfer(DownloadJob& job, const fs::path& folder, std::
   TransferContext context = transfer_context();
   context.halted = &halted;
   context.multiplexed = &multiplexed;
+  const LaneCount lanes = lanes_for(connections_.load());
+  context.transfers = std::min(lanes.widened, request->fetch_list.size());
   ObjectBatch verified(folder);
   const auto& files = request->fetch_list;
   const Status fetched = run_lanes(
-      files.size(), lanes_for(connections_.load()), fmt::format("download-{}", job.number), halted, multiplexed,
+      files.size(), lanes, fmt::format("download-{}", job.number), halted, multiplexed,
       [&job] { return job.control.load() == JobControl::Run; },
       [&](std::size_t i) { return fetch_object(context, job, files[i], folder, verified); });
   // Objects finished before a pause or a failure are kept under their

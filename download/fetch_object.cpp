@@ -2,12 +2,15 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include "core/byte_pipeline.h"
 #include "core/text.h"
 #include "download/object_source.h"
 #include "download/object_store.h"
@@ -23,9 +26,19 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kHashBlock = 262144;
-// Pieces arrive in at most 64 KiB; gathering them saves write calls when
-// the transfer runs unlimited.
+// Pieces arrive in at most 64 KiB; the writer takes them in buffers this
+// large, fewer write calls, while the digest and the disk work beside the
+// receiving thread. The ring bounds what waits in memory; 8 MiB are about
+// 5 ms of a fast transfer, enough to ride out a stage's thread waiting for
+// a core on a busy machine (with 4 MiB one 1 GiB object took 30 % longer
+// than without the pipeline there, with 8 MiB 15 % less).
+// Several transfers of a job share that: each gets a part, at least two
+// buffers, so N transfers hold no more than about max(8, 2 N) MiB.
 constexpr std::size_t kWriteBlock = 1 << 20;
+constexpr std::size_t kRingBuffers = 8;
+std::size_t ring_buffers(std::size_t transfers) {
+  return std::max<std::size_t>(2, kRingBuffers / std::max<std::size_t>(transfers, 1));
+}
 // Written bytes are handed to the disk in steps this large, so the flush
 // before the objects become visible finds little left to do.
 constexpr std::uint64_t kWritebackStep = 8 << 20;
@@ -64,7 +77,10 @@ void subtract(std::atomic<std::uint64_t>& counter, std::uint64_t n) {
   }
 }
 
-// Appends what the source delivers to the partial file, one read at a time.
+// Appends what the source delivers to the partial file. The receiving
+// thread only counts and copies; the digest and the file each take the
+// bytes on a thread of their own (a ring of buffers between them), so a
+// large object goes at the pace of the slowest of network, digest and disk.
 class PartialWriter final : public ObjectSink {
  public:
   PartialWriter(const TransferContext& context, DownloadJob& job, const FileEntry& entry, fs::path partial)
@@ -79,21 +95,38 @@ class PartialWriter final : public ObjectSink {
   void add_existing(std::uint64_t length) { received_ += length; }
   Sha256& digest() { return *digest_; }
   std::uint64_t received() const { return received_; }
-  // Writes what is still buffered: every byte counted as received is in
-  // the partial file afterwards, also when the transfer stopped early.
+  // Waits for the writer: every byte counted as received is in the partial
+  // file afterwards, also when the transfer stopped early.
   Status close() {
-    Status written = write_buffered();
+    Status written;
+    if (pipeline_) written = pipeline_->finish();
+    pipeline_.reset();
+    // The disk starts on the tail now, while the next objects arrive, so
+    // the flush before publishing waits for little.
+    if (file_ && written && unsynced_ > 0) file_->start_writeback();
     file_.reset();
     return written;
   }
 
   Status opened() override {
+    if (auto earlier = close(); !earlier) return earlier;
     auto file = platform::AppendFile::open(partial_);
     if (!file) return fail(platform::utf8_text(partial_) + ": " + file.error().text());
     file_.emplace(std::move(*file));
-    buffer_.clear();
-    buffer_.reserve(kWriteBlock);
     unsynced_ = 0;
+    // A write that fails may have put part of its bytes in the file; the
+    // pipeline then stops, so the file stays a prefix of the object. What
+    // fits in one buffer is hashed and written by this thread once it is
+    // all there (unless a speed limit hands it on piece by piece): two
+    // threads for one buffer cost more than they overlap.
+    const std::uint64_t remaining = entry_.size - received_;
+    const bool one_buffer = remaining <= kWriteBlock;
+    pipeline_.emplace(std::vector<BytePipeline::Stage>{[this](std::string_view bytes) -> Status {
+                                                          digest_->update(bytes);
+                                                          return {};
+                                                        },
+                                                        [this](std::string_view bytes) { return write(bytes); }},
+                      one_buffer ? 1 : ring_buffers(context_.transfers), one_buffer ? remaining + 1 : kWriteBlock);
     job_.start_meter(context_.clock.mono());
     return {};
   }
@@ -108,15 +141,11 @@ class PartialWriter final : public ObjectSink {
     if (n > entry_.size - received_) return fail(incomplete(entry_, received_ + n));
     const bool limited = context_.limit.load() != 0;
     if (limited) context_.limiter.grant(bytes.size(), context_.limit, [this] { return running(); });
-    if (buffer_.size() + n > kWriteBlock) {
-      if (auto written = write_buffered(); !written) return fail(written.error());
-    }
-    buffer_.append(bytes);
+    if (auto taken = pipeline_->append(bytes); !taken) return fail(taken.error());
     // A limited transfer is slow anyway; its file keeps up with the count.
     if (limited) {
-      if (auto written = write_buffered(); !written) return fail(written.error());
+      if (auto handed = pipeline_->flush(); !handed) return fail(handed.error());
     }
-    digest_->update(bytes);
     received_ += n;
     job_.done_bytes += n;
     context_.bytes_this_run += n;
@@ -132,17 +161,10 @@ class PartialWriter final : public ObjectSink {
   }
 
  private:
-  Status write_buffered() {
-    if (!file_ || buffer_.empty()) return {};
-    if (auto written = file_->write(buffer_); !written) {
-      // Part of the buffer may be in the file: writing it again would
-      // break the prefix, so this transfer writes nothing more.
-      buffer_.clear();
-      file_.reset();
-      return written;
-    }
-    unsynced_ += buffer_.size();
-    buffer_.clear();
+  // On the writer's thread.
+  Status write(std::string_view bytes) {
+    if (auto written = file_->write(bytes); !written) return written;
+    unsynced_ += bytes.size();
     if (unsynced_ >= kWritebackStep) {
       file_->start_writeback();
       unsynced_ = 0;
@@ -157,8 +179,9 @@ class PartialWriter final : public ObjectSink {
   std::optional<Sha256> digest_;
   std::uint64_t received_ = 0;
   std::optional<platform::AppendFile> file_;
-  std::string buffer_;
-  std::uint64_t unsynced_ = 0;
+  std::uint64_t unsynced_ = 0;  // the writer's
+  // Declared last: gone, with its threads, before what its stages use.
+  std::optional<BytePipeline> pipeline_;
 };
 
 }  // namespace

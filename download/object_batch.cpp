@@ -4,12 +4,15 @@
 #include <utility>
 
 #include "download/object_store.h"
-#include "platform/file_copy.h"
+#include "platform/flush_files.h"
 #include "platform/rename_path.h"
 
 namespace ludorin {
 
 namespace fs = std::filesystem;
+
+ObjectBatch::ObjectBatch(fs::path job_folder, Flusher flush)
+    : job_folder_(std::move(job_folder)), flush_(flush ? std::move(flush) : Flusher(platform::flush_files)) {}
 
 void ObjectBatch::add(const FileEntry& entry) {
   std::lock_guard lock(mutex_);
@@ -33,7 +36,9 @@ Status ObjectBatch::publish() {
     entries = std::exchange(entries_, {});
   }
   if (entries.empty()) return {};
-  if (auto synced = platform::sync_file_system(job_folder_); !synced) return synced;
+  std::vector<fs::path> partials;
+  for (const auto& [digest, entry] : entries) partials.push_back(partial_path(job_folder_, entry));
+  if (auto flushed = flush_(partials); !flushed) return flushed;
   for (const auto& [digest, entry] : entries) {
     std::error_code ec;
     platform::rename_path(partial_path(job_folder_, entry), object_path(job_folder_, entry), ec);

@@ -24,6 +24,9 @@ struct TransferContext {
   // Raised once a transfer of the job learnt that the server multiplexes
   // its connection: the job may then keep more objects in flight.
   std::atomic<bool>* multiplexed = nullptr;
+  // How many transfers of the job may run at once; they share the memory
+  // that waits between receiving and writing.
+  std::size_t transfers = 1;
 };
 
 }  // namespace ludorin

@@ -12,6 +12,7 @@
 #include "install/copy_block.h"
 #include "install/assemble_file.h"
 #include "install/installed_index.h"
+#include "install/staging_flush.h"
 #include "library/manifest_writer.h"
 #include "install/version_files.h"
 #include "platform/dir_walk.h"
@@ -294,10 +295,8 @@ class Installer {
   }
 
   // The version becomes visible with the rename into place; a power cut
-  // after it must find every byte of it on disk, not just its names. One
-  // flush of the whole file system rather than one per file: on 2,000 files
-  // the flushes per file made the install four times slower.
-  Status flush_staging() { return platform::sync_file_system(folders_.staging); }
+  // after it must find every byte of it on disk, not just its names.
+  Status flush_staging() { return flush_staging_folder(folders_.staging); }
 
   // Nothing of the current version changes before this point. The previous
   // version from the install before steps aside and goes only once the new

@@ -149,7 +149,7 @@ Result<FileEntry> ObjectStoreWriter::store(const fs::path& source, const std::st
 Status ObjectStoreWriter::commit() {
   std::vector<fs::path> temps;
   for (const auto& [sha256, temp] : pending_) temps.push_back(temp);
-  if (auto flushed = platform::flush_files(objects_, temps); !flushed)
+  if (auto flushed = platform::flush_files(temps); !flushed)
     return fail("Objekte konnten nicht gespeichert werden", flushed.error());
   while (!pending_.empty()) {
     auto node = pending_.extract(pending_.begin());

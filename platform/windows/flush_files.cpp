@@ -4,12 +4,12 @@
 
 namespace ludorin::platform {
 
-// Flushing a whole volume needs an administrator; one flush per file works
-// for everybody and touches nothing else.
-Status flush_files(const std::filesystem::path&, const std::vector<std::filesystem::path>& files) {
-  for (const auto& file : files)
-    if (auto flushed = sync_file(file); !flushed) return flushed;
-  return {};
-}
+Status flush_file_data(const std::filesystem::path& file) { return sync_file(file); }
+
+// FlushFileBuffers alone decides when the bytes go.
+void start_file_writeback(const std::filesystem::path&) {}
+
+// NTFS logs every change of a folder's entries itself.
+Status flush_folder_entries(const std::filesystem::path&) { return {}; }
 
 }  // namespace ludorin::platform

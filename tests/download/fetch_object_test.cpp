@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <map>
 #include <memory>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "download/object_batch.h"
@@ -234,6 +236,41 @@ TEST_F(FetchObjectTest, MoreBytesThanTheObjectHoldsEndTheTransferAtOnce) {
               AllOf(StartsWith("daten/klein.bin: unvollständig ("), EndsWith(" von 1000 Byte)")));
   EXPECT_LE(fs::file_size(partial(entry)), 1000u);
   EXPECT_FALSE(fs::exists(object(entry)));
+}
+
+// The file is written behind the receiving thread, or, for an object that
+// fits in one buffer, once it is all there: a stop that comes while bytes
+// still wait in memory must leave every counted byte in the partial file,
+// and the next run continues from exactly there.
+TEST_F(FetchObjectTest, AStopMidStreamLeavesEveryCountedByteInThePartial) {
+  // 2.5 of 6 MiB: not a whole number of buffers; 250 of 600 KiB: one buffer.
+  for (const std::size_t size : {std::size_t{6} << 20, std::size_t{600} << 10}) {
+    SCOPED_TRACE(size);
+    const std::string content = test::object_bytes(size, static_cast<int>(size % 97));
+    const std::size_t before_stop = size * 5 / 12;
+    const FileEntry entry = test::entry_for("daten/gross.pak", content);
+    std::atomic<DownloadJob*> receiving{nullptr};
+    ObjectServer server([&](const ObjectServer::Request& request, ObjectServer::Reply& reply) {
+      if (!request.range.empty()) return ObjectServer::serve(content, request, reply);
+      reply.head(200, static_cast<long long>(content.size()));
+      if (!reply.send(std::string_view(content).substr(0, before_stop))) return;
+      DownloadJob& job = *receiving.load();
+      while (job.done_bytes.load() < before_stop) std::this_thread::yield();
+      job.control = JobControl::Pause;
+      reply.send(std::string_view(content).substr(before_stop));
+    });
+    auto job = job_at(server.base_url(), entry);
+    receiving = job.get();
+
+    ASSERT_TRUE(fetch(*job, entry));
+    EXPECT_EQ(job->done_bytes.load(), before_stop);
+    EXPECT_EQ(test::read_text(partial(entry)), content.substr(0, before_stop));
+
+    job->control = JobControl::Run;
+    ASSERT_TRUE(fetch(*job, entry));
+    EXPECT_EQ(test::read_text(object(entry)), content);
+    EXPECT_EQ(server.requests().back().range, "bytes=" + std::to_string(before_stop) + "-");
+  }
 }
 
 TEST_F(FetchObjectTest, FolderServerContinuesFromTheSeekPosition) {
