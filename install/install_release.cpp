@@ -191,6 +191,9 @@ class Installer {
       if (linked_objects_.insert(file.sha256).second) {
         auto placed = platform::link_or_copy(object, destination);
         if (!placed) return fail("Kopieren von " + file.path, placed.error());
+        // Objects are flushed before they get their names: a link to one
+        // has its bytes on disk already.
+        if (*placed == platform::Placed::Linked) durable_.insert(destination);
         return true;
       }
       if (auto copied = copy_into_place(object, destination, file.path); !copied) return fail(copied.error());
@@ -296,7 +299,7 @@ class Installer {
 
   // The version becomes visible with the rename into place; a power cut
   // after it must find every byte of it on disk, not just its names.
-  Status flush_staging() { return flush_staging_folder(folders_.staging); }
+  Status flush_staging() { return flush_staging_folder(folders_.staging, durable_); }
 
   // Nothing of the current version changes before this point. The previous
   // version from the install before steps aside and goes only once the new
@@ -336,6 +339,7 @@ class Installer {
   std::map<std::string, std::string> current_paths_;  // digest -> path in the current version
   std::set<fs::path> new_paths_;
   std::set<std::string> linked_objects_;
+  std::set<fs::path> durable_;  // staging files that are links to stored objects
   std::map<std::string, const FileAssembly*> assemblies_;  // by content
   std::map<std::string, fs::path> assembled_;              // content -> where it was put together in staging
 };

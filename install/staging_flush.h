@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "platform/error.h"
@@ -21,8 +22,11 @@ struct StagingFlushSet {
 };
 
 // Links are neither followed nor flushed; folders that cannot be read are
-// skipped (the install made them all, so there are none).
-StagingFlushSet staging_flush_set(const std::filesystem::path& staging);
+// skipped (the install made them all, so there are none). Files named in
+// `durable` (hard links to objects flushed before) need no flush of their
+// content; their folders are flushed all the same.
+StagingFlushSet staging_flush_set(const std::filesystem::path& staging,
+                                  const std::set<std::filesystem::path>& durable = {});
 
 struct StagingFlushers {
   std::function<Status(const std::vector<std::filesystem::path>&)> files;
@@ -31,6 +35,7 @@ struct StagingFlushers {
 
 // The files' content first, then the folders' entries; the platform's batch
 // flushes unless a test watches.
-Status flush_staging_folder(const std::filesystem::path& staging, const StagingFlushers& flushers = {});
+Status flush_staging_folder(const std::filesystem::path& staging, const std::set<std::filesystem::path>& durable = {},
+                            const StagingFlushers& flushers = {});
 
 }  // namespace ludorin

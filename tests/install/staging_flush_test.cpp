@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -54,6 +56,18 @@ TEST_F(StagingFlushTest, EveryFileAndEveryFolderInsideOutward) {
   EXPECT_LT(at(staging / "daten" / "karten"), at(staging / "daten")) << "a folder after the folders in it";
 }
 
+// Files that are links to stored objects have their bytes on disk; their
+// folders still need the new names.
+TEST_F(StagingFlushTest, LinkedObjectsAreLeftOutButNotTheirFolders) {
+  const std::set<fs::path> durable{staging / "daten" / "welt.pak", staging / "daten" / "karten" / "nord.map"};
+  const StagingFlushSet set = staging_flush_set(staging, durable);
+  std::vector<fs::path> rest;
+  for (const fs::path& file : files)
+    if (!durable.contains(file)) rest.push_back(file);
+  EXPECT_THAT(set.files, UnorderedElementsAreArray(rest));
+  EXPECT_THAT(set.folders, ::testing::Contains(staging / "daten" / "karten"));
+}
+
 // Names are no use before the bytes they lead to: the files go first, and
 // a failure there flushes no folder and is the result.
 TEST_F(StagingFlushTest, FilesBeforeFoldersAndAFileFailureStopsThere) {
@@ -67,7 +81,7 @@ TEST_F(StagingFlushTest, FilesBeforeFoldersAndAFileFailureStopsThere) {
         calls.push_back("folders:" + std::to_string(paths.size()));
         return {};
       }};
-  ASSERT_TRUE(flush_staging_folder(staging, flushers));
+  ASSERT_TRUE(flush_staging_folder(staging, {}, flushers));
   EXPECT_EQ(calls, (std::vector<std::string>{"files:6", "folders:6"}));
 
   calls.clear();
@@ -75,7 +89,7 @@ TEST_F(StagingFlushTest, FilesBeforeFoldersAndAFileFailureStopsThere) {
     calls.push_back("files");
     return fail(std::string("E/A-Fehler"));
   };
-  const Status flushed = flush_staging_folder(staging, flushers);
+  const Status flushed = flush_staging_folder(staging, {}, flushers);
   ASSERT_FALSE(flushed);
   EXPECT_EQ(flushed.error().text(), "E/A-Fehler");
   EXPECT_EQ(calls, std::vector<std::string>{"files"});
