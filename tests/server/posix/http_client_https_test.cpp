@@ -146,7 +146,11 @@ TEST_F(HttpsClientTest, ASilentServerMeetsEachTimeRule) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto response = client(c.options).get(url("/hold"), {}, [](std::string_view) { return true; }, {}, c.control);
+    HttpClient& silent = client(c.options);
+    // The TLS handshake happens first, on a request of its own: a slow one
+    // (a busy machine, a sanitizer) would otherwise count as the silence.
+    ASSERT_TRUE(http_get_whole(silent, url("/ok")));
+    auto response = silent.get(url("/hold"), {}, [](std::string_view) { return true; }, {}, c.control);
     ASSERT_FALSE(response);
     EXPECT_TRUE(c.is(response.error()));
     // After the head: the cause alone.
