@@ -24,4 +24,13 @@ wine cmd /c exit >/dev/null 2>&1
 # Wine now and then ends a test process before its main() runs (no output
 # at all, about once in a few hundred starts); a second attempt tells that
 # apart from a failing test, which fails again.
-cd "$build" && ctest --output-on-failure -j "$(nproc)" --repeat until-pass:2 "$@"
+# The console-signal tests allocate a console of their own, which under Wine
+# now and then stalls a test running beside them until its timeout: they run
+# alone, after the rest.
+cd "$build"
+if (($# == 0)); then
+  ctest --output-on-failure -j "$(nproc)" --repeat until-pass:2 -E '^WindowsStopSignals\.'
+  ctest --output-on-failure --repeat until-pass:2 -R '^WindowsStopSignals\.'
+else
+  ctest --output-on-failure -j "$(nproc)" --repeat until-pass:2 "$@"
+fi
