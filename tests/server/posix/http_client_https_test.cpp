@@ -137,12 +137,12 @@ TEST_F(HttpsClientTest, ASilentServerMeetsEachTimeRule) {
     std::string cause;
   };
   const Case cases[] = {
-      {"stall", {.stall_timeout = std::chrono::milliseconds(200)}, {}, &is_stall_error,
-       "io: no data received for 200 ms"},
-      {"least rate", {.least_bytes_per_second = 4096, .slow_window = std::chrono::milliseconds(300)}, {},
-       &is_slow_error, "io: less than 4 KiB/s for 300 ms"},
-      {"time limit", {}, {.time_limit = std::chrono::milliseconds(250)}, &is_time_limit_error,
-       "io: no complete answer within 250 ms"},
+      // Long enough for a handshake on a busy machine under a sanitizer.
+      {"stall", {.stall_timeout = std::chrono::seconds(1)}, {}, &is_stall_error, "io: no data received for 1 s"},
+      {"least rate", {.least_bytes_per_second = 4096, .slow_window = std::chrono::seconds(1)}, {}, &is_slow_error,
+       "io: less than 4 KiB/s for 1 s"},
+      {"time limit", {}, {.time_limit = std::chrono::seconds(1)}, &is_time_limit_error,
+       "io: no complete answer within 1 s"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
