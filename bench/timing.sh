@@ -22,8 +22,8 @@ mib_s() {
 }
 
 # Times the named steps RUNS (default 3) times each, rotating which goes
-# first, so that pairs alternate A B A B; runs prepare_<name> untimed before
-# each step_<name>; sets median_<name>.
+# first, so that pairs alternate A B A B; runs prepare_<name>, where
+# defined, untimed before each step_<name>; sets median_<name>.
 compare() {
   local round i name
   local -a names=("$@")
@@ -31,7 +31,7 @@ compare() {
   for ((round = 0; round < ${RUNS:-3}; round++)); do
     for ((i = 0; i < ${#names[@]}; i++)); do
       name=${names[$(((i + round) % ${#names[@]}))]}
-      "prepare_$name"
+      if declare -F "prepare_$name" > /dev/null; then "prepare_$name"; fi
       samples[$name]+=" $(seconds "step_$name")"
     done
   done

@@ -48,30 +48,10 @@ unset ALL_PROXY all_proxy HTTPS_PROXY https_proxy HTTP_PROXY http_proxy NO_PROXY
 
 source "$(dirname "${BASH_SOURCE[0]}")/timing.sh"
 
-# Times the named steps RUNS times each, rotating which goes first, after
-# running `prepare` before every install (tool, before) and prepare_<name>,
-# where defined, before the others; sets median_<name>.
-compare() {
-  local prepare=$1 round i name
-  shift
-  local -a names=("$@")
-  declare -gA samples=()
-  for ((round = 0; round < runs; round++)); do
-    for ((i = 0; i < ${#names[@]}; i++)); do
-      name=${names[$(((i + round) % ${#names[@]}))]}
-      if [[ $name == tool || $name == before ]]; then
-        $prepare
-      elif declare -F "prepare_$name" > /dev/null; then
-        "prepare_$name"
-      fi
-      samples[$name]+=" $(seconds "step_$name")"
-    done
-  done
-  for name in "${names[@]}"; do
-    # shellcheck disable=SC2086
-    printf -v "median_$name" '%s' "$(median ${samples[$name]})"
-  done
-}
+# Both installs (tool, before) start from what `install_prepare` leaves.
+install_prepare=true
+prepare_tool() { $install_prepare; }
+prepare_before() { $install_prepare; }
 
 public=$("$tool" keygen --secret "$work/secret.key")
 cat > "$data/config.toml" <<TOML
@@ -122,7 +102,8 @@ step_before() { "$before" install --server "$url" --id gross; }
 step_dgst() { curl -s "$url/gross/objects/$object" | openssl dgst -sha256; }
 step_curl() { curl -s "$url/gross/objects/$object" -o /dev/null; }
 # shellcheck disable=SC2046
-compare "fresh gross" $(with_before tool dgst curl)
+install_prepare="fresh gross"
+compare $(with_before tool dgst curl)
 echo "   ludorin-tool install:         $(fmt "$median_tool") s  ($(mib_s "$size" "$median_tool"))"
 echo "   curl | openssl dgst -sha256:  $(fmt "$median_dgst") s  ($(mib_s "$size" "$median_dgst"))"
 echo "   curl -o /dev/null (ceiling):  $(fmt "$median_curl") s  ($(mib_s "$size" "$median_curl"))"
@@ -150,7 +131,8 @@ step_copy() {
 }
 step_copysync() { step_copy; sync; }
 # shellcheck disable=SC2046
-compare "fresh viele" $(with_before tool copy copysync)
+install_prepare="fresh viele"
+compare $(with_before tool copy copysync)
 rm -rf "$work/kopie"
 echo "   ludorin-tool install:         $(fmt "$median_tool") s  ($(mib_s "$total" "$median_tool"))"
 echo "   cp -r, then openssl dgst:     $(fmt "$median_copy") s  ($(mib_s "$total" "$median_copy"))"
@@ -187,7 +169,8 @@ prepare_copysync() { rm -rf "$work/kopie"; }
 step_copy() { cp -r "$games/viele" "$work/kopie"; }
 step_copysync() { step_copy; sync; }
 # shellcheck disable=SC2046
-compare back_to_v1 $(with_before tool copy copysync)
+install_prepare=back_to_v1
+compare $(with_before tool copy copysync)
 rm -rf "$work/kopie"
 fetched=$(tail -n +"$log_from" "$NGINX_LOG" | awk '$2 ~ "^/viele/objects/" { sum += $5 } END { printf "%.0f\n", sum }')
 echo "   ludorin-tool install:         $(fmt "$median_tool") s"
