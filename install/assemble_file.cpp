@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/byte_pipeline.h"
 #include "core/text.h"
 #include "install/copy_block.h"
 #include "platform/input_file.h"
@@ -21,11 +22,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The digest of the whole file and the file itself take the bytes on
+// threads of their own while this one reads and checks the next chunk.
+constexpr std::size_t kRingBuffers = 4;
+constexpr std::size_t kRingBuffer = 1 << 20;
 
 class Assembler {
  public:
-  Assembler(const FileEntry& file, const FileAssembly& assembly, const ChunkSources& sources, platform::NewFile out)
-      : file_(file), assembly_(assembly), sources_(sources), out_(std::move(out)) {}
+  // `check_ranges`: each range of the current version is hashed before it
+  // is used; without, only the whole file's digest stands guard.
+  Assembler(const FileEntry& file, const FileAssembly& assembly, const ChunkSources& sources, platform::NewFile out,
+            bool check_ranges)
+      : file_(file),
+        assembly_(assembly),
+        sources_(sources),
+        check_ranges_(check_ranges),
+        out_(std::move(out)),
+        pipeline_(std::vector<BytePipeline::Stage>{[this](std::string_view bytes) -> Status {
+                                                     whole_.update(bytes);
+                                                     return {};
+                                                   },
+                                                   [this](std::string_view bytes) { return out_->write(bytes); }},
+                  kRingBuffers, kRingBuffer) {}
 
   Result<bool> run() {
     for (std::size_t i = 0; i < file_.chunks.size(); ++i) {
@@ -36,6 +54,7 @@ class Assembler {
       }
       if (auto copied = copy_object(i, listed); !copied) return fail(copied.error());
     }
+    if (auto written = pipeline_.finish(); !written) return fail("Kopieren von " + file_.path, written.error());
     out_.reset();
     return size_ == file_.size && ascii_iequals(finish_hex(whole_), file_.sha256);
   }
@@ -55,6 +74,7 @@ class Assembler {
       if (!n || *n == 0) return false;
       got += *n;
     }
+    if (!check_ranges_) return true;
     Sha256 digest;
     digest.update(buffer_);
     return ascii_iequals(finish_hex(digest), chunk.sha256);
@@ -97,8 +117,7 @@ class Assembler {
   }
 
   Status write(std::string_view bytes) {
-    if (auto written = out_->write(bytes); !written) return fail("Kopieren von " + file_.path, written.error());
-    whole_.update(bytes);
+    if (auto taken = pipeline_.append(bytes); !taken) return fail("Kopieren von " + file_.path, taken.error());
     size_ += bytes.size();
     return {};
   }
@@ -106,25 +125,35 @@ class Assembler {
   const FileEntry& file_;
   const FileAssembly& assembly_;
   const ChunkSources& sources_;
+  const bool check_ranges_;
   std::optional<platform::NewFile> out_;
   std::map<std::string, std::optional<platform::InputFile>> inputs_;  // by index path; none: unusable
   std::string buffer_;  // the local chunk being checked
-  Sha256 whole_;
+  Sha256 whole_;  // the first stage's
   std::uint64_t size_ = 0;
+  // Declared last: gone, with its threads, before what its stages use.
+  BytePipeline pipeline_;
 };
 
 }  // namespace
 
 Result<bool> assemble_file(const FileEntry& file, const FileAssembly& assembly, const fs::path& destination,
                            const ChunkSources& sources) {
-  auto out = platform::NewFile::create(destination, 0666);
-  if (!out) return fail("Kopieren von " + file.path, out.error());
-  Result<bool> built = Assembler(file, assembly, sources, std::move(*out)).run();
-  if (!built || !*built) {
+  // Mostly the current version still holds what its index says: one pass
+  // hashes only the whole file. Where that does not match, a second pass
+  // checks every range and fetches just the chunks that changed.
+  const bool any_local = std::any_of(assembly.local.begin(), assembly.local.end(), [](const auto& r) { return r.has_value(); });
+  for (const bool check_ranges : {false, true}) {
+    if (check_ranges && !any_local) break;
+    auto out = platform::NewFile::create(destination, 0666);
+    if (!out) return fail("Kopieren von " + file.path, out.error());
+    Result<bool> built = Assembler(file, assembly, sources, std::move(*out), check_ranges).run();
+    if (built && *built) return built;
     std::error_code ec;
     fs::remove(destination, ec);
+    if (!built) return built;
   }
-  return built;
+  return false;
 }
 
 }  // namespace ludorin

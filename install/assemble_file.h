@@ -19,10 +19,11 @@ struct ChunkSources {
 };
 
 // Writes `file` at `destination` (nothing may stand there) in chunk order.
-// A range of the current version is read without following links and used
-// only if it matches its chunk's digest; otherwise the chunk's object is
-// fetched. The whole content is hashed on the way: false, with nothing
-// left at `destination`, when it is not the file the release names.
+// Ranges of the current version are read without following links. The
+// whole content is hashed on the way; where it does not match, the file is
+// built again with every range checked against its chunk's digest and the
+// chunks that no longer match fetched as objects. False, with nothing left
+// at `destination`, when even that is not the file the release names.
 // Errors are shaped for the install: "Kopieren von {path}" with the
 // system's text, "Datei fehlt: {path}", or a failed fetch as it is.
 Result<bool> assemble_file(const FileEntry& file, const FileAssembly& assembly,
