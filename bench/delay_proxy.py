@@ -3,18 +3,14 @@
 in each direction, for the transfer benchmarks: this kernel has no netem,
 so a slow link's round trip is made here. Not a benchmark itself.
 
-  delay_proxy.py TARGET_PORT DELAY_MS PORT_FILE [COUNT_FILE]
+  delay_proxy.py TARGET_PORT DELAY_MS PORT_FILE
 
 Listens on a free port and writes its number to PORT_FILE once it accepts
-connections. With COUNT_FILE, SIGUSR1 makes it write "BYTES SECONDS" there
-(through a rename): the bytes handed to clients so far and its monotonic
-clock, so that a rate can be read off the wire whatever the client does
-with the bytes. At most WINDOW bytes wait per direction and connection, as
-a link's window would allow.
+connections. At most WINDOW bytes wait per direction and connection, as a
+link's window would allow.
 """
 import asyncio
 import os
-import signal
 import sys
 import time
 
@@ -24,16 +20,12 @@ READ = 64 << 10
 target_port = int(sys.argv[1])
 delay = int(sys.argv[2]) / 1000
 port_file = sys.argv[3]
-count_file = sys.argv[4] if len(sys.argv) > 4 else None
-to_clients = 0
 
 
-async def pipe(reader, writer, downstream):
-    global to_clients
+async def pipe(reader, writer):
     queue = asyncio.Queue(maxsize=max(1, WINDOW // READ))
 
     async def send():
-        global to_clients
         while True:
             due, data = await queue.get()
             wait = due - time.monotonic()
@@ -43,8 +35,6 @@ async def pipe(reader, writer, downstream):
                 break
             writer.write(data)
             await writer.drain()
-            if downstream:
-                to_clients += len(data)
         if writer.can_write_eof():
             writer.write_eof()
 
@@ -67,8 +57,7 @@ async def handle(client_reader, client_writer):
         client_writer.close()
         return
     try:
-        await asyncio.gather(pipe(client_reader, server_writer, False),
-                             pipe(server_reader, client_writer, True))
+        await asyncio.gather(pipe(client_reader, server_writer), pipe(server_reader, client_writer))
     except (ConnectionError, OSError):
         pass
     finally:
@@ -76,17 +65,8 @@ async def handle(client_reader, client_writer):
             w.close()
 
 
-def write_count():
-    temp = count_file + ".tmp"
-    with open(temp, "w") as f:
-        f.write(f"{to_clients} {time.monotonic():.6f}\n")
-    os.rename(temp, count_file)
-
-
 async def main():
     server = await asyncio.start_server(handle, "127.0.0.1", 0)
-    if count_file:
-        asyncio.get_running_loop().add_signal_handler(signal.SIGUSR1, write_count)
     temp = port_file + ".tmp"
     with open(temp, "w") as f:
         f.write(f"{server.sockets[0].getsockname()[1]}\n")

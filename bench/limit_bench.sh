@@ -1,15 +1,13 @@
 #!/usr/bin/env bash
-# The shared speed limit with two downloads at once: the rate measured on
-# the wire against the limit (goal: within ±3 %).
+# The shared speed limit with two downloads at once: the rate at which the
+# tool takes in bytes against the limit (goal: within ±3 %).
 #   bench/limit_bench.sh build/ludorin-tool [scratch-folder]
 #
-# Two releases of 512 MiB each, fetched by one `ludorin-tool install
-# --parallel 2 --limit LIMIT_KIB` (default 16384) from nginx on 127.0.0.1
-# through bench/delay_proxy.py without delay, which counts the bytes it
-# hands to the tool. From one second after both downloads started, for
-# SECONDS_MEASURED (default 10) seconds: the overall rate and the lowest and
-# highest rate of a single second. Each download uses CONNECTIONS (default
-# 8) connections where the program has that setting.
+# Two releases of 512 MiB each (in FILES files, default 64), fetched by one
+# `ludorin-tool install --parallel 2 --limit LIMIT_KIB` (default 16384)
+# from nginx on 127.0.0.1. From one second after both downloads started, for SECONDS_MEASURED (default
+# 10) seconds: the overall rate and the lowest and highest rate of a single
+# second. Each download uses CONNECTIONS (default 8) connections.
 set -euo pipefail
 
 tool=$(realpath "$1")
@@ -19,10 +17,9 @@ source "$here/timing.sh"
 work=$(mktemp -d "${2:-${TMPDIR:-/tmp}}/ludorin-limit-bench-XXXXXX")
 limit_kib=${LIMIT_KIB:-16384}
 measured=${SECONDS_MEASURED:-10}
-tool_pid= PROXY_PID=
+tool_pid=
 cleanup() {
   [[ -z $tool_pid ]] || kill "$tool_pid" 2>/dev/null || true
-  [[ -z $PROXY_PID ]] || kill "$PROXY_PID" 2>/dev/null || true
   stop_nginx
   rm -rf "$work"
 }
@@ -42,18 +39,21 @@ connections_per_download = ${CONNECTIONS:-8}
 TOML
 for id in eins zwei; do
   mkdir -p "$work/$id"
-  head -c $((512 << 20)) /dev/urandom > "$work/$id/daten.pak"
+  # In FILES (default 64) files, so that each download's connections all
+  # run under the limit.
+  for ((i = 0; i < ${FILES:-64}; i++)); do
+    head -c $(((512 << 20) / ${FILES:-64})) /dev/urandom > "$work/$id/teil-$i.pak"
+  done
   printf '#!/bin/sh\n' > "$work/$id/start"
   "$tool" publish --secret "$work/secret.key" --server "$work/srv" --id "$id" --name "$id" --version 1 \
     --build linux="$work/$id" --exe linux=start > /dev/null
 done
 chmod 755 "$work"
 start_nginx "$work/srv" "$work"
-start_delay_proxy "$NGINX_PORT" 0 "$work" "$work/count"
 
 # The tool itself in the background (a function would run in a subshell
 # that the Ctrl-C below would hit instead).
-"$tool" install --server "http://127.0.0.1:$PROXY_PORT" --id eins --id zwei --parallel 2 --limit "$limit_kib" \
+"$tool" install --server "http://127.0.0.1:$NGINX_PORT" --id eins --id zwei --parallel 2 --limit "$limit_kib" \
   > "$work/limit.out" 2>&1 &
 tool_pid=$!
 # Each download's worker makes its job folder before the first object; one
@@ -63,11 +63,18 @@ until [[ -d $data/downloads/eins && -d $data/downloads/zwei ]]; do
   sleep 0.01
 done
 sleep 1
-read -r b0 t0 < <(wire_bytes "$PROXY_PID" "$work/count")
+# What the tool took in is on disk at once under a limit. Bytes counted on
+# the wire would say little with many connections: their socket buffers
+# together hold seconds of transfer.
+received() {
+  find "$data/downloads/eins" "$data/downloads/zwei" -type f -printf '%s\n' | awk '{ s += $1 } END { printf "%.0f", s }'
+  echo " $(now)"
+}
+read -r b0 t0 < <(received)
 seconds_rates=() last_b=$b0 last_t=$t0
 for ((i = 0; i < measured; i++)); do
   sleep 1
-  read -r b t < <(wire_bytes "$PROXY_PID" "$work/count")
+  read -r b t < <(received)
   seconds_rates+=("$(calc "($b - $last_b) / ($t - $last_t)")")
   last_b=$b last_t=$t
 done

@@ -42,26 +42,18 @@ compare() {
 }
 
 # bench/delay_proxy.py in front of a port of 127.0.0.1, DELAY_MS each way;
-# sets PROXY_PID and PROXY_PORT once it accepts connections. With a count
-# file it reports the bytes it handed to clients on SIGUSR1 (wire_bytes).
-start_delay_proxy() {  # target-port delay-ms work-folder [count-file]
+# sets PROXY_PID and PROXY_PORT once it accepts connections.
+start_delay_proxy() {  # target-port delay-ms work-folder
   local port_file
   port_file=$(mktemp "$3/proxy-port-XXXXXX")
   rm -f "$port_file"
-  python3 "$(dirname "${BASH_SOURCE[0]}")/delay_proxy.py" "$1" "$2" "$port_file" ${4:+"$4"} &
+  python3 "$(dirname "${BASH_SOURCE[0]}")/delay_proxy.py" "$1" "$2" "$port_file" &
   PROXY_PID=$!
   until [[ -s $port_file ]]; do
     kill -0 "$PROXY_PID" 2>/dev/null || return 1
     sleep 0.01
   done
   PROXY_PORT=$(cat "$port_file")
-}
-# "BYTES SECONDS" of a proxy started with a count file.
-wire_bytes() {  # pid count-file
-  rm -f "$2"
-  kill -USR1 "$1"
-  until [[ -s $2 ]]; do sleep 0.001; done
-  cat "$2"
 }
 # Sum of the body bytes nginx sent for requests whose path starts with a
 # prefix, from line FROM of its access log on (tests/support/nginx.sh).
