@@ -57,7 +57,15 @@ xdotool type --delay 15 "$key"
 wait_for_words "$window" "Hinzufügen" "Sicherheit"
 read -r bx by bw bh <<<"$(places "Hinzufügen" | awk -v y="$ky" '$2 > y' | head -n1)"
 click_at $((bx + bw / 2)) $((by + bh / 2))
-wait_for_text "$window" "$key" >/dev/null  # the whole key in its row
+# The whole key in a row of its own, with "Entfernen" before it: the field
+# shows it too until the click is taken.
+key_listed() {
+  local words y
+  words=$(window_words "$window")
+  y=$(awk -v k="$key" 'index($5, k) { print $2 }' <<<"$words" | sort -n | head -n1)
+  [[ -n $y ]] && awk -v y="$y" '$5 == "Entfernen" && $2 - y < 8 && y - $2 < 8 { found = 1 } END { exit !found }' <<<"$words"
+}
+wait_for "the key in its row" key_listed
 
 # The server: its field is left of the "Hinzufügen" below "Update-Server".
 wait_for_words "$window" "Update-Server"
