@@ -1,5 +1,6 @@
 #include "install/plan_install.h"
 
+#include <algorithm>
 #include <set>
 #include <system_error>
 
@@ -72,6 +73,18 @@ std::uint64_t InstallRequest::fetch_bytes() const {
   std::uint64_t total = 0;
   for (const FileEntry& file : fetch_list) total = saturating_add(total, file.size);
   return total;
+}
+
+std::size_t InstallRequest::files_to_fetch() const {
+  std::set<std::string> whole;
+  if (const auto build = release.platforms.find(platform); build != release.platforms.end())
+    for (const FileEntry& file : build->second.files) whole.insert(file.sha256);
+  std::size_t count = 0;
+  for (const FileEntry& entry : fetch_list)
+    if (whole.contains(entry.sha256)) ++count;
+  for (const FileAssembly& assembly : assemblies)
+    if (std::any_of(assembly.local.begin(), assembly.local.end(), [](const auto& range) { return !range; })) ++count;
+  return count;
 }
 
 std::vector<std::string_view> runnable_platforms(platform::Os os) {

@@ -30,6 +30,9 @@ struct InstallRequest {
   bool repair = false;
 
   std::uint64_t fetch_bytes() const;
+  // Files of the build that need anything fetched: whole, or some of their
+  // chunks. Chunks of one file count once.
+  std::size_t files_to_fetch() const;
 };
 
 // The build keys a program on `os` can run, most preferred first: "linux",

@@ -34,7 +34,7 @@ Status verify(const VerifyOptions& o, CommandContext& ctx) {
           << "Builds: " << builds << "\n"
           << "Build für dieses System: " << request->platform << "\n"
           << "Noch zu laden: " << format_size(request->fetch_bytes()) << " ("
-          << format_count(request->fetch_list.size(), "Datei", "Dateien") << ")\n";
+          << format_count(request->files_to_fetch(), "Datei", "Dateien") << ")\n";
   return {};
 }
 

@@ -116,6 +116,8 @@ TEST_F(ChunkPlanTest, AChangeInsideAChunkedFileFetchesOnlyTheChunksAroundIt) {
     EXPECT_GT(p.fetch_bytes(), 0u);
     EXPECT_LE(p.fetch_bytes(), 3000u + 2 * 16384u);  // the change and at most a chunk on each side
     for (const FileEntry& e : p.fetch_list) EXPECT_EQ(e.path.rfind("data/karte.pak (Teil ", 0), 0u) << e.path;
+    EXPECT_GT(p.fetch_list.size(), 1u);
+    EXPECT_EQ(p.files_to_fetch(), 1u);  // the chunks of one file
   }
 }
 
@@ -139,6 +141,7 @@ TEST_F(ChunkPlanTest, AFileWithNoChunkToReuseIsFetchedWhole) {
   const InstallRequest p = plan(release({unrelated}));
   EXPECT_TRUE(p.assemblies.empty());
   EXPECT_EQ(p.fetch_list, std::vector<FileEntry>{unrelated});
+  EXPECT_EQ(p.files_to_fetch(), 1u);
 }
 
 TEST_F(ChunkPlanTest, WithoutAnInstalledVersionEverythingIsFetchedWhole) {
