@@ -49,7 +49,9 @@ void DownloadsModel::cancel_job(const std::shared_ptr<DownloadJob>& job) {
 }
 
 void DownloadsModel::retry_job(const std::shared_ptr<DownloadJob>& job) {
-  services_.downloads->retry_job(job);
+  // Planning again may read large installed files to find the chunks an
+  // update can keep: not on the UI thread. The new job shows once queued.
+  services_.tasks.start("retry-job", [downloads = services_.downloads, job](std::stop_token) { downloads->retry_job(job); });
   services_.repaint();
 }
 

@@ -342,8 +342,9 @@ TEST_F(DownloadsViewTest, ResumeRunsTheJobAgainAndRetryAddsANewOne) {
   before = repaints_;
   app_->downloads().retry_job(j);
   EXPECT_GT(repaints_, before);
+  // Planned again off the UI thread, then queued.
+  ASSERT_TRUE(wait_until([&] { return app_->services().downloads->jobs().size() == 2u; }));
   const auto jobs = app_->services().downloads->jobs();
-  ASSERT_EQ(jobs.size(), 2u);
   EXPECT_EQ(jobs[0], j);  // the failed one stays next to its replacement
   EXPECT_EQ(j->status().state, DownloadState::Failed);
   EXPECT_EQ(downloads_view(app_->downloads()).jobs[0].job, jobs[1]);
