@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -39,8 +40,15 @@ class HttpsClientTest : public ::testing::Test {
     // A head and a first piece, then silence until the test ends.
     server_->Get("/hold", [this](const httplib::Request&, httplib::Response& res) {
       res.set_chunked_content_provider("text/plain", [this](std::size_t offset, httplib::DataSink& sink) {
-        if (offset == 0) return sink.write("anfang", 6);
+        // The held replies all end together at the test's end, and
+        // cpp-httplib frames every chunk through one buffer shared by all
+        // of them: one reply writes at a time.
+        if (offset == 0) {
+          std::lock_guard lock(writing_);
+          return sink.write("anfang", 6);
+        }
         silence_.wait();
+        std::lock_guard lock(writing_);
         sink.done();
         return true;
       });
@@ -68,6 +76,7 @@ class HttpsClientTest : public ::testing::Test {
   test::TempDir dir_;
   test::TestCertificate certificate_;
   test::Gate silence_;
+  std::mutex writing_;
   std::unique_ptr<httplib::SSLServer> server_;
   int port_ = 0;
   std::thread thread_;
