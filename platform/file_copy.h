@@ -27,13 +27,4 @@ Status copy_file_fast(const std::filesystem::path& from, const std::filesystem::
 // Nothing to do on Windows, where running needs no mode of its own.
 Status make_executable(const std::filesystem::path& path);
 
-// Flushes a file's content and metadata to stable storage.
-Status sync_file(const std::filesystem::path& path);
-
-// Flushes everything written to the file system that holds `path` in one
-// call; cheaper than one flush per file when thousands were just written.
-// Windows flushes a whole volume only for an administrator; otherwise every
-// file below `path` is flushed on its own.
-Status sync_file_system(const std::filesystem::path& path);
-
 }  // namespace ludorin::platform

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/flush_files.h"
 #include "platform/write_all.h"
 
 namespace ludorin::platform {
@@ -28,11 +29,6 @@ Status rename_durably(const std::filesystem::path& from, const std::filesystem::
   return {};
 }
 
-void sync_folder(const std::filesystem::path& folder) {
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
+void sync_folder(const std::filesystem::path& folder) { (void)flush_folder_entries(folder.empty() ? "." : folder); }
 
 }  // namespace ludorin::platform

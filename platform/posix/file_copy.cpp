@@ -123,18 +123,4 @@ Status make_executable(const std::filesystem::path& path) {
   return {};
 }
 
-Status sync_file(const std::filesystem::path& path) {
-  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (fd.get() < 0) return fail_errno(errno);
-  if (::fsync(fd.get()) != 0) return fail_errno(errno);
-  return {};
-}
-
-Status sync_file_system(const std::filesystem::path& path) {
-  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (fd.get() < 0) return fail_errno(errno);
-  if (::syncfs(fd.get()) != 0) return fail_errno(errno);
-  return {};
-}
-
 }  // namespace ludorin::platform

@@ -34,7 +34,8 @@ void start_file_writeback(const std::filesystem::path& file) {
 }
 
 Status flush_folder_entries(const std::filesystem::path& folder) {
-  const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+  // A configured folder may well be a link to the real one.
+  const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() < 0) return fail(os_error_text(errno));
   return flush_fd(fd.get(), false);
 }

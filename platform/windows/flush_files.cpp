@@ -1,10 +1,19 @@
 #include "platform/flush_files.h"
 
-#include "platform/file_copy.h"
+#include <windows.h>
+
+#include "platform/windows/regular_handle.h"
+#include "platform/windows/system_error.h"
 
 namespace ludorin::platform {
 
-Status flush_file_data(const std::filesystem::path& file) { return sync_file(file); }
+// FlushFileBuffers needs write access.
+Status flush_file_data(const std::filesystem::path& file) {
+  auto handle = open_regular(file, GENERIC_WRITE);
+  if (!handle) return fail(handle.error());
+  if (!::FlushFileBuffers(handle->get())) return fail_last_error();
+  return {};
+}
 
 // FlushFileBuffers alone decides when the bytes go.
 void start_file_writeback(const std::filesystem::path&) {}

@@ -10,6 +10,7 @@
 #include "platform/durable_file.h"
 #include "platform/file_copy.h"
 #include "platform/file_lock.h"
+#include "platform/flush_files.h"
 #include "platform/input_file.h"
 #include "platform/new_file.h"
 #include "platform/regular_file.h"
@@ -157,8 +158,7 @@ TEST(WindowsFiles, LinkOrCopyAndCopyNeverWriteThroughALink) {
   EXPECT_FALSE(copy_file_fast(dir / "fehlt", dir / "kopie"));
   EXPECT_TRUE(make_executable(dir / "ziel"));
   EXPECT_FALSE(make_executable(dir / "fehlt"));
-  EXPECT_TRUE(sync_file(dir / "ziel"));
-  EXPECT_TRUE(sync_file_system(dir.path()));
+  EXPECT_TRUE(flush_file_data(dir / "ziel"));
 }
 
 TEST(WindowsFiles, ALockIsHeldAgainstASecondHandle) {
