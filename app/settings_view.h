@@ -82,7 +82,8 @@ struct NumberField {
 inline constexpr NumberField kScanDepthField{"Suchtiefe:", 1, 6, 0.25f, "%lld"};
 inline constexpr NumberField kSpeedLimitField{"Speed-Limit:", 0, 10'000'000, 64.0f, "%lld KiB/s"};
 inline constexpr NumberField kParallelField{"Gleichzeitige Downloads:", 1, 8, 0.25f, "%lld"};
-inline constexpr NumberField kConnectionsField{"Verbindungen pro Download:", 1, 32, 0.25f, "%lld"};
+inline constexpr NumberField kConnectionsField{"Verbindungen pro Download:", 1, kMaxConnectionsPerDownload, 0.25f,
+                                               "%lld"};
 // The unit follows the field as a text of its own: "1 Tage" would be wrong.
 inline constexpr NumberField kStaleReleaseField{"Warnen, wenn ein Release älter ist als", 0, 3650, 1.0f, "%lld"};
 inline constexpr const char* kStaleReleaseUnitText = "Tage";

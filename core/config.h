@@ -30,13 +30,17 @@ struct ManualEntry {
   bool operator==(const ManualEntry&) const = default;
 };
 
+// Objects one download fetches at once: the default and the largest value
+// that counts (a smaller or larger one in the file applies as 1 or this).
+inline constexpr std::uint64_t kDefaultConnectionsPerDownload = 8;
+inline constexpr std::uint64_t kMaxConnectionsPerDownload = 32;
+
 struct Config {
   std::vector<std::filesystem::path> library_dirs;
   std::filesystem::path install_dir;
   std::uint64_t speed_limit_kib = 0;
   std::uint64_t max_parallel_downloads = 2;
-  // Objects one download fetches at once; applied as 1 to 32.
-  std::uint64_t connections_per_download = 8;
+  std::uint64_t connections_per_download = kDefaultConnectionsPerDownload;
   bool check_updates_on_start = true;
   bool auto_install_updates = false;
   bool keep_previous_version = true;

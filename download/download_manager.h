@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/config.h"
 #include "platform/error.h"
 #include "core/guarded.h"
 #include "core/paths.h"
@@ -38,10 +39,6 @@
 #include "server/http_client.h"
 
 namespace ludorin {
-
-// Transfers one job runs at once: the setting's default and its range.
-inline constexpr std::uint64_t kDefaultConnectionsPerDownload = 8;
-inline constexpr std::uint64_t kMaxConnectionsPerDownload = 32;
 
 using Installer = std::function<Status(const InstallRequest&, const std::filesystem::path& job_folder,
                                       const FetchObject& fetch)>;
