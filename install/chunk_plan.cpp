@@ -6,6 +6,7 @@
 #include <memory>
 #include <system_error>
 
+#include "install/copy_block.h"
 #include "platform/input_file.h"
 #include "server/safe_path.h"
 #include "server/sha256.h"
@@ -13,12 +14,6 @@
 namespace ludorin {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-constexpr std::size_t kReadBlock = 256 * 1024;
-
-}  // namespace
 
 FileEntry chunk_entry(const FileEntry& file, std::size_t i) {
   const Chunk& chunk = file.chunks[i];
@@ -106,11 +101,12 @@ void CurrentContent::cut(const std::string& new_path, const ChunkParams& params)
   digest.emplace();
   std::uint64_t start = 0;
   std::uint64_t length = 0;
-  auto buffer = std::make_unique<char[]>(kReadBlock);
+  auto buffer = std::make_unique<char[]>(kInstallCopyBlock);
   while (true) {
-    auto n = file->read(buffer.get(), kReadBlock);
-    // What was cut before a read error still counts: every range is
-    // checked again when the install copies it.
+    auto n = file->read(buffer.get(), kInstallCopyBlock);
+    // What was cut before a read error still counts: a range that is not
+    // what it was noted as fails the assembled file's digest, and the
+    // ranges are then checked one by one.
     if (!n || *n == 0) break;
     for (std::size_t at = 0; at < *n;) {
       const auto step = chunker.next(buffer.get() + at, *n - at);

@@ -38,10 +38,10 @@ using FetchObject = std::function<Status(const FileEntry&)>;
 // installed under is fetched through `fetch` instead (without it, the
 // install ends with "Datei der installierten Version ist verändert: {path}").
 // A file the request assembles from chunks takes each from the job folder
-// or from its range of the current version, checked as it is copied (a
-// range that changed is fetched as its chunk's object); the whole file is
-// checked against its digest, and one that does not match is fetched whole
-// through `fetch` (without it, the install ends with "Kopieren von {path}:
+// or from its range of the current version, and the whole file is checked
+// against its digest. Where it does not match, the ranges are checked one
+// by one and those that changed are fetched as their chunks' objects; a
+// file that still does not match is fetched whole through `fetch` (without it, the install ends with "Kopieren von {path}:
 // Aus Teilen zusammengesetzt passt die Datei nicht zur Prüfsumme des
 // Releases").
 Status install_release(const InstallRequest& request, const std::filesystem::path& job_folder,
